@@ -1,0 +1,170 @@
+// The platform kit: window, drawing, images, fonts, sound, input, clock and
+// random numbers for korvel and the pad tools. Game and tool code include only
+// this header; kit/ is the only place that includes SDL or the media libraries,
+// and tests/double/ provides a recording stand-in with the same functions.
+//
+// Conventions: handles are ints, -1 means "none"; every call on -1 does
+// nothing and returns -1. Before a successful KitInit (or after a failed one)
+// every call is harmless and returns failure. All calls come from the main
+// thread.
+#pragma once
+
+#include <cstdint>
+
+// ---- Screen -----------------------------------------------------------------
+constexpr int KitScreenWidth = 640;
+constexpr int KitScreenHeight = 480;
+constexpr int KitBackBuffer = -2;  // draw target handle of the back buffer
+
+// ---- Lifecycle and window ---------------------------------------------------
+// Both may be called before KitInit; they take effect when the window opens.
+int SetWindowCaption(const char* utf8Text);
+// Icon resources are linked into each program (see KitIconResource below).
+int SetWindowIcon(int resourceId);
+// Non-zero selects a 640x480 resizable window; zero (the default) selects
+// desktop full screen with the screen scaled and letterboxed. Before KitInit it
+// only records the choice.
+int ChangeWindowMode(int windowed);
+// Opens window, renderer, audio (silent if no device) and input.
+// Returns 0, or a negative value with the reason written to stderr.
+int KitInit();
+int KitShutdown();
+// Handles window messages and joypad hot-plug; 0 while the window lives,
+// non-zero once it has been closed (or the kit is not running).
+int ProcessMessages();
+int ClearScreen();  // 0 on success
+int SetDrawTarget(int screen);  // KitBackBuffer
+int FlipScreen();  // shows the back buffer; waits for vsync or caps the rate
+
+// Icon pictures built into a program: one resource id, several square RGBA
+// images (straight alpha, rows top to bottom, 4 bytes per pixel).
+struct KitIconImage {
+    int size;
+    const unsigned char* rgba;
+};
+struct KitIconResource {
+    int id;
+    int imageCount;
+    const KitIconImage* images;
+};
+// Each program links one table of these (assets/ generates them). The kit
+// provides an empty weak default so tests need not.
+extern const KitIconResource g_kitIconResources[];
+extern const int g_kitIconResourceCount;
+
+// ---- Question box ------------------------------------------------------------
+// Works before KitInit. Yes is the default (Return), No answers Escape.
+enum KitAnswer { KitAnswerFailed = 0, KitAnswerYes = 6, KitAnswerNo = 7 };
+int AskYesNo(const char* utf8Caption, const char* utf8Text);
+
+// ---- Drawing -----------------------------------------------------------------
+typedef unsigned int KitColour;  // 0x00RRGGBB
+KitColour GetColour(int r, int g, int b);
+
+constexpr int KitBlendNone = 0;
+constexpr int KitBlendAdd = 2;
+int SetBlendMode(int mode, int param);  // param 0..255 for KitBlendAdd
+// Multiplies the colour of later image draws; 255 leaves a channel unchanged.
+int SetDrawBrightness(int r, int g, int b);
+
+int DrawPixel(int x, int y, KitColour colour);
+// (x2, y2) is exclusive; an inverted box draws nothing.
+int DrawBox(int x1, int y1, int x2, int y2, KitColour colour, int filled);
+int DrawCircle(int x, int y, int r, KitColour colour, int filled, int thickness);
+
+// transparent: honour the image's alpha (BMP: black is transparent).
+int DrawImage(int x, int y, int handle, int transparent);
+int DrawStretchedImage(int x1, int y1, int x2, int y2, int handle, int transparent);
+// Centred at (x, y); a growing angle (radians) turns clockwise on screen.
+int DrawRotatedImage(int x, int y, double scale, double angle, int handle,
+                     int transparent, int mirror);
+
+// ---- Images --------------------------------------------------------------------
+// BMP or PNG (any PNG: interlaced and palette files included). -1 on failure.
+int LoadImage(const char* path);
+// Cuts a sheet into count tiles of tileW x tileH; tile k lies at column
+// k % across, row k / across. Stride 0 means the tile size. A sheet smaller
+// than its tiles fills all count handles with -1 and returns -1.
+int LoadImageTiles(const char* path, int count, int across, int down, int tileW,
+                   int tileH, int strideX, int strideY, int* handles);
+// Leaves *w, *h untouched and returns -1 on an invalid handle.
+int GetImageSize(int handle, int* w, int* h);
+
+// ---- Fonts and text -------------------------------------------------------------
+constexpr int KitFontEdge = 1;  // font type with a one-pixel edge
+// face: "Impact", "ＭＳ 明朝"/"MS Mincho" or anything else (a Japanese gothic).
+// size is the pixel height; thickness 7 and more is bold.
+int CreateFontToHandle(const char* face, int size, int thickness, int fontType,
+                       int charSet, int edgeSize, int italic, int handle);
+int DrawFontString(int x, int y, const char* utf8Text, KitColour colour,
+                   int font, KitColour edgeColour);
+int GetFontStringWidth(const char* utf8Text, int font);
+// The default font: a 16-pixel Japanese gothic.
+int DrawString(int x, int y, const char* utf8Text, KitColour colour);
+int DrawFormatString(int x, int y, KitColour colour, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// Width of the first charCount characters (not bytes) of the text.
+int GetStringWidth(const char* utf8Text, int charCount);
+int GetFormatStringWidth(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
+
+// ---- Sound -----------------------------------------------------------------------
+// WAV or Ogg Vorbis, decoded once. bufferCount plays of one handle may sound
+// at once (each play takes the next buffer in turn, restarting it).
+int LoadSound(const char* path, int bufferCount, int unionHandle);
+constexpr int KitPlayBack = 1;  // returns at once
+constexpr int KitPlayLoop = 3;  // loops (honouring LOOPSTART/LOOPLENGTH)
+int PlaySound(int handle, int playType, int fromTop);
+int StopSound(int handle);
+int SetSoundVolume(int volume, int handle);  // 0 silent .. 255 full
+int IsSoundPlaying(int handle);  // 1 while any buffer of it sounds
+
+// ---- Input -------------------------------------------------------------------------
+// One joypad as DirectInput fills it: exactly 80 bytes.
+struct PadDirectState {
+    int32_t X, Y, Z, Rx, Ry, Rz;  // -1000..1000, 35 % dead zone reads 0, Y down
+    int32_t Slider[2];
+    uint32_t POV[4];  // hundredths of a degree clockwise from up; 0xFFFFFFFF centred
+    uint8_t Buttons[32];  // 0x80 pressed
+};
+static_assert(sizeof(PadDirectState) == 80, "PadDirectState must be 80 bytes");
+
+constexpr int KitKeyCount = 256;
+// Fills 256 bytes by DirectInput scan code: 1 while down.
+int GetKeyState(uint8_t* keys256);
+int GetJoypadCount();
+// id 1..16; fills *state (returns -1 and zeroes nothing on a bad id).
+int GetJoypadState(int id, PadDirectState* state);
+constexpr int KitInputPad1 = 1;
+constexpr int KitInputKeyPad1 = 0x1001;
+// Direction and button bits: down 0x1, left 0x2, right 0x4, up 0x8,
+// button i as 0x10 << i.
+int GetJoypadBits(int inputCode);
+
+// DirectInput scan codes used by name in the programs.
+constexpr int KeyEscape = 0x01;
+constexpr int KeyZ = 0x2C;
+constexpr int KeyX = 0x2D;
+constexpr int KeyC = 0x2E;
+constexpr int KeyF2 = 0x3C;
+constexpr int KeyF12 = 0x58;
+constexpr int KeyUp = 0xC8;
+constexpr int KeyLeft = 0xCB;
+constexpr int KeyRight = 0xCD;
+constexpr int KeyDown = 0xD0;
+constexpr int KeyReturn = 0x1C;
+constexpr int KeySpace = 0x39;
+constexpr int KeyLShift = 0x2A;
+constexpr int KeyRShift = 0x36;
+constexpr int KeyNumpad2 = 0x50;
+constexpr int KeyNumpad8 = 0x48;
+
+// ---- Time and random numbers -----------------------------------------------------
+int GetMilliseconds();  // 31-bit counter, wraps
+struct KitDateTime {
+    int Year, Month, Day, Hour, Minute, Second;
+};
+int GetLocalDateTime(KitDateTime* out);
+void SleepMilliseconds(int ms);
+int GetRandom(int max);  // 0..max inclusive; 0 for max <= 0
+int SeedRandom(int seed);
