@@ -57,8 +57,10 @@ struct State {
                                            // per-path image size overrides
     // ---- record ------------------------------------------------------------
     std::vector<Call> calls;
-    bool recordDraws;   // false: draw calls are not recorded (long runs)
-    int generator;      // state of the fallback random generator
+    bool recordDraws;   // false: draw calls are not recorded
+    bool recording;     // false: nothing is recorded (long runs, soaks)
+    int messageCalls;   // ProcessMessages calls so far
+    unsigned generator; // state of the fallback random generator
     int nextImage, nextSound, nextFont;
     std::vector<std::string> imagePaths; // by handle - 1000 (tiles: path#k)
     std::vector<std::string> soundPaths; // by handle - 2000
@@ -72,7 +74,7 @@ extern State g;
 
 // Back to the start state: no keys, no joypads, clock 0, records empty,
 // closeAfterMessages -1, initResult 0, askAnswer KitAnswerYes,
-// defaultImageW/H 32, recordDraws true, date 2026-01-01 00:00:00.
+// defaultImageW/H 32, recordDraws and recording true, date 2026-01-01 00:00:00.
 void Reset();
 
 // Helpers for assertions.
