@@ -1,0 +1,77 @@
+// The player: its record with the hold counters the scenes share, its input,
+// eight-way movement, the special attack's flight, and its draw with the HP
+// bar, SP figures, dying burst, hit circle, score and play time.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/kit.h"
+
+enum PlayerState : int32_t {
+    PlayerDead = 0,
+    PlayerNormal = 1,
+    PlayerHitShake = 2,
+    PlayerDying = 3,
+};
+
+enum SpecialPhase : int32_t {
+    SpecialNone = 0,
+    SpecialRising = 1,
+    SpecialDiving = 2,
+    SpecialReturn = 3,
+};
+
+struct Player {
+    double Hp;
+    double MaxHp;
+    double Sp;       // 0..500
+    double Attack;
+    double Defence;
+    double X;        // centre
+    double Y;
+    double ShakeX;
+    double ShakePhase;
+    double Vx;
+    double Vy;
+    int* Graph;      // refers to g_playerGraph
+    int32_t W;
+    int32_t H;
+    uint8_t Keys[KitKeyCount];  // keyboard state by scan code
+    int32_t PadMask;            // first joypad's bits of this frame
+    int32_t BladeLeftCount;
+    int32_t BladeRightCount;
+    int32_t SpecialCount;
+    int32_t MoveUp;     // -1 while up is held (title: frames held)
+    int32_t MoveDown;   // 1 while down is held (title: frames held)
+    int32_t MoveLeft;   // -1 while left is held
+    int32_t MoveRight;  // 1 while right is held
+    int32_t BackCount;
+    int32_t F2Count;
+    int32_t State;      // PlayerState
+    int32_t Special;    // SpecialPhase
+    double HitX;
+    double HitY;
+    double HitR;
+    double BurstFrame;  // 0..5 in steps of 0.25
+    int32_t Score;
+    double ElapsedFrames;
+    void (*Input)(Player& player);
+    void (*Move)(Player& player);
+    void (*SpecialMove)(Player& player);
+    void (*Draw)(Player& player);
+};
+
+constexpr double PlayerSpMax = 500.0;
+constexpr double SpecialAttackCost = 100.0;
+
+extern Player g_player;
+extern uint8_t g_showHitCircles;  // 1 at start; F2 toggles it
+
+void ReadPlayerInput(Player& player);
+void MovePlayer(Player& player);
+void MoveSpecialAttack(Player& player);
+void DrawPlayer(Player& player);
+
+// Adds a kill's score; the score saturates at the largest int32 rather than
+// wrapping negative.
+void AddPlayerScore(Player& player, int32_t amount);
