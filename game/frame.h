@@ -1,0 +1,35 @@
+// korvel's start-up, its frame loop and one frame of play.
+#pragma once
+
+#include <cstdint>
+
+// The scenes the frame loop runs, one per frame, by g_scene.
+enum Scene : int32_t {
+    SceneGameOver = 0,
+    SceneTitle = 1,
+    SceneCredits = 2,
+    ScenePlay = 3,
+    SceneClear = 4,
+};
+
+// A store takes effect with the next frame; the loop itself never writes it.
+extern Scene g_scene;
+extern int32_t g_frameCount;  // frame within the measuring window, 1..60
+extern int32_t g_fpsStart;    // clock at the start of the measuring window
+extern float g_fps;           // rate over the last complete window
+extern int32_t g_heldCopy;    // g_heldMask as polled at the top of the frame
+
+// Computed once before main runs.
+extern const double InitChaserNearSq;
+extern const double InitChaserFarSq;
+extern const double InitBossNearSq;
+extern const double InitBossFarSq;
+extern const double InitDiagonalDivisor;
+
+// The whole program: start-up, the frame loop, shut-down. Returns the exit
+// code (0, or non-zero when the kit cannot start).
+int RunKorvel();
+// Frames until the window closes, the screen cannot be cleared or F12 is down.
+void RunFrameLoop();
+// One frame of the play scene.
+void RunPlayScene();

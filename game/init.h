@@ -1,0 +1,14 @@
+// Everything the first frame needs: assets, record wiring, fonts, stars and
+// the key assignment.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t g_fontTitle;   // "Project KORVEL" on the title
+extern int32_t g_fontFooter;  // the line under the title
+extern int32_t g_fontMenu;    // the title menu
+extern int32_t g_fontBanner;  // "CLEAR" and "GAME OVER"
+extern int32_t g_fontText;    // how-to text and credits
+
+// Once, after the kit has started and before the first frame.
+void InitGame();

@@ -1,0 +1,3 @@
+#include "game/frame.h"
+
+int main() { return RunKorvel(); }
