@@ -1,0 +1,4 @@
+#include "game/boss.h"
+
+void InitBoss(EnemyGroup&) {}
+void ThinkBoss(Enemy&) {}
