@@ -1,0 +1,6 @@
+#include "tools/padcheck.h"
+
+int main()
+{
+    return RunPadCheck();
+}

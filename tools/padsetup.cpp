@@ -1,0 +1,81 @@
+#include "tools/padsetup.h"
+
+#include <cstring>
+
+#include "input/assignment.h"
+#include "input/padinput.h"
+#include "kit/kit.h"
+#include "tools/toolscreen.h"
+
+static const char PadSetupCaption[] = "ジョイパッド設定";
+
+// 1 while any polled joypad or any key still differs from its start-up state.
+static int32_t StillHeldSinceDetection()
+{
+    int n = PolledPadCount();
+    for (int p = 0; p < n; ++p) {
+        if (memcmp(&g_padState[p], &g_padBaseline[p], sizeof(PadDirectState)) != 0) return 1;
+    }
+    return memcmp(g_keyState, g_keyBaseline, KitKeyCount) != 0 ? 1 : 0;
+}
+
+static void DrawPadSetupScreen()
+{
+    char text[AssignmentTextSize];
+    for (int i = 0; i < InputItemCount; ++i) {
+        KitColour colour = (i == g_currentItem) ? GetColour(255, 0, 0) : ToolWhite();
+        int y = ToolRowY(i);
+        DrawString(ToolColumnLabelX, y, g_itemNames[i], colour);
+        text[0] = '\0';  // an entry that formats to nothing shows nothing
+        FormatAssignment(i, text);
+        DrawString(ToolColumnTextX, y, text, colour);
+    }
+    KitColour header = ToolHeaderColour();
+    KitColour footer = ToolFooterColour();
+    DrawString(ToolColumnLabelX, ToolHeaderY, "■項目■", header);
+    DrawString(ToolColumnTextX, ToolHeaderY, "■割り当てるパッドのキー（入力してください）■", header);
+    DrawString(ToolColumnLabelX, ToolFooterY1,
+               "上の項目から順にパッドのキーを入力する事によりキーを割り当てられます", footer);
+    DrawString(ToolColumnLabelX, ToolFooterY2, "それぞれ必ず「違うキー」を割り当ててください", footer);
+}
+
+int PadSetupStart()
+{
+    if (StartToolWindow(PadSetupCaption) < 0) return -1;
+    CaptureBaseline();
+    LoadKeyConfig();
+    return 0;
+}
+
+int PadSetupFrame(int32_t* waitingForRelease)
+{
+    ClearScreen();
+    UpdatePadInput();
+    if (*waitingForRelease == 1) {
+        *waitingForRelease = StillHeldSinceDetection();
+    } else if (DetectAssignment() != 0) {
+        ++g_currentItem;
+        *waitingForRelease = 1;
+    }
+    DrawPadSetupScreen();
+    FlipScreen();
+    return g_currentItem >= InputItemCount ? 1 : 0;
+}
+
+void PadSetupEnd()
+{
+    SaveKeyConfig();
+    KitShutdown();
+}
+
+int RunPadSetup()
+{
+    if (PadSetupStart() < 0) return -1;
+    int32_t waitingForRelease = 0;
+    if (ProcessMessages() == 0) {
+        while (PadSetupFrame(&waitingForRelease) == 0 && ProcessMessages() == 0) {
+        }
+    }
+    PadSetupEnd();
+    return 0;
+}

@@ -1,0 +1,17 @@
+// padsetup: assigns the eight inputs in order from the controls the user
+// operates and saves KeyConfig.txt however it ends.
+#pragma once
+
+#include <cstdint>
+
+// The whole program; its exit code.
+int RunPadSetup();
+
+// Its pieces, in the order RunPadSetup calls them.
+// Window, kit, baseline and KeyConfig.txt; negative if the kit won't start.
+int PadSetupStart();
+// One frame: poll, release test or detection, screen, flip. 1 once the
+// eighth item has been assigned (the loop ends), else 0.
+int PadSetupFrame(int32_t* waitingForRelease);
+// Saves KeyConfig.txt and shuts the kit down.
+void PadSetupEnd();

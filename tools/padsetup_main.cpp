@@ -1,0 +1,6 @@
+#include "tools/padsetup.h"
+
+int main()
+{
+    return RunPadSetup();
+}
