@@ -1,12 +1,25 @@
 #include "game/frame.h"
 
 #include <cmath>
+#include <cstdio>
+
+#include "game/background.h"
+#include "game/blade.h"
+#include "game/bullets.h"
+#include "game/endscenes.h"
+#include "game/enemies.h"
+#include "game/init.h"
+#include "game/player.h"
+#include "game/sounds.h"
+#include "game/title.h"
+#include "input/padinput.h"
+#include "kit/kit.h"
 
 Scene g_scene = SceneTitle;
-int32_t g_frameCount = 0;
-int32_t g_fpsStart = 0;
-float g_fps = 0.0f;
-int32_t g_heldCopy = 0;
+int32_t g_frameCount;
+int32_t g_fpsStart;
+float g_fps;
+int32_t g_heldCopy;
 
 extern const double InitChaserNearSq = 200.0 * 200.0;
 extern const double InitChaserFarSq = 450.0 * 450.0;
@@ -14,8 +27,165 @@ extern const double InitBossNearSq = 200.0 * 200.0;
 extern const double InitBossFarSq = 450.0 * 450.0;
 extern const double InitDiagonalDivisor = std::sqrt(2.0);
 
-int RunKorvel() { return 0; }
+namespace {
 
-void RunFrameLoop() {}
+constexpr const char* WindowCaption = "Project KORVEL";
+constexpr int KorvelIconResource = 333;
+constexpr const char* FullScreenCaption = "スクリーン設定";
+constexpr const char* FullScreenQuestion = "フルスクリーンモードで起動しますか？";
+constexpr int StartFailedExitCode = 1;
 
-void RunPlayScene() {}
+// The rate is measured over windows of 60 frames, and frame k of a window is
+// due 1000 * k / 60 ms after the window opened.
+constexpr int FramesPerWindow = 60;
+constexpr int WindowMs = 1000;
+constexpr const char* FpsFormat = "fps:%.1f";
+constexpr const char* FpsWidthSample = "fps:60.0";
+constexpr int FpsWidthChars = 8;
+
+// Four sine periods over 30 frames, 10 px either way.
+constexpr double ShakeStep = 0.8377580410666667;
+constexpr double ShakeAmplitude = 10.0;
+constexpr double ShakeLimit = 25.132741232;
+
+constexpr double RecoveryPerFrame = 0.05;
+constexpr double PlayerHpMax = 255.0;
+// From this tint on the boss music is the one that sounds.
+constexpr int32_t BossBrightness = 255;
+
+// The kit's clock is 31 bits wide; taking the difference modulo 2^31 keeps a
+// window that spans the wrap measured and paced like any other.
+int32_t MillisecondsSince(int32_t start, int32_t now) {
+    return (int32_t)(((uint32_t)now - (uint32_t)start) & 0x7FFFFFFFu);
+}
+
+void MeasureFrameRate() {
+    if (g_frameCount == 0) g_fpsStart = GetMilliseconds();
+    if (g_frameCount == FramesPerWindow) {
+        int32_t now = GetMilliseconds();
+        float elapsed = (float)MillisecondsSince(g_fpsStart, now);
+        g_fps = (float)WindowMs / (elapsed / (float)FramesPerWindow);
+        g_fpsStart = now;
+        g_frameCount = 0;
+    }
+    ++g_frameCount;
+}
+
+void RunScene(Scene scene) {
+    switch (scene) {
+    case SceneGameOver: RunGameOverScene(); break;
+    case SceneTitle: RunTitleScene(); break;
+    case SceneCredits: RunCreditsScene(); break;
+    case ScenePlay: RunPlayScene(); break;
+    case SceneClear: RunClearScene(); break;
+    }
+}
+
+void DrawFrameRate() {
+    int w = GetStringWidth(FpsWidthSample, FpsWidthChars);
+    DrawFormatString(KitScreenWidth - w, 0, GetColour(255, 255, 255), FpsFormat,
+                     (double)g_fps);
+}
+
+// Sleeps for the rest of this frame's slot; a late frame does not sleep, so
+// the window's later frames catch up.
+void WaitForNextFrame() {
+    int32_t now = GetMilliseconds();
+    int32_t wait = g_frameCount * WindowMs / FramesPerWindow -
+                   MillisecondsSince(g_fpsStart, now);
+    if (wait > 0) SleepMilliseconds(wait);
+}
+
+void ShakePlayer(Player& player) {
+    if (player.State != PlayerHitShake) return;
+    player.ShakePhase += ShakeStep;
+    player.ShakeX = std::sin(player.ShakePhase) * ShakeAmplitude;
+    if (player.ShakePhase > ShakeLimit) {
+        player.ShakePhase = 0.0;
+        player.State = PlayerNormal;
+    }
+}
+
+void TestBackToTitle(Player& player) {
+    bool held = player.Keys[KeyEscape] != 0 ||
+                (g_heldCopy & (1 << ItemBackToTitle)) != 0;
+    if (!held) {
+        player.BackCount = 0;
+        return;
+    }
+    ++player.BackCount;
+    if (player.BackCount != 1) return;
+    PlaySound(g_seLightning, KitPlayBack, 1);
+    StopSound(g_backgroundBrightness >= BossBrightness ? g_bgmBoss : g_bgmMain);
+    g_scene = SceneTitle;
+}
+
+void RecoverPlayer(Player& player) {
+    player.Hp += RecoveryPerFrame;
+    if (player.Hp > PlayerHpMax) player.Hp = PlayerHpMax;
+    player.Sp += RecoveryPerFrame;
+    if (player.Sp > PlayerSpMax) player.Sp = PlayerSpMax;
+}
+
+}  // namespace
+
+int RunKorvel() {
+    SetWindowCaption(WindowCaption);
+    SetWindowIcon(KorvelIconResource);
+    if (AskYesNo(FullScreenCaption, FullScreenQuestion) == KitAnswerNo) {
+        ChangeWindowMode(1);
+    }
+    if (KitInit() < 0) {
+        std::fprintf(stderr, "korvel: the kit could not start\n");
+        return StartFailedExitCode;
+    }
+    SetDrawTarget(KitBackBuffer);
+    if (!InitGame()) {
+        KitShutdown();
+        return StartFailedExitCode;
+    }
+    RunFrameLoop();
+    KitShutdown();
+    return 0;
+}
+
+void RunFrameLoop() {
+    while (ProcessMessages() == 0) {
+        if (ClearScreen() != 0) break;
+        // The scenes last read the keyboard into Keys; the title's quit item
+        // sets this entry too.
+        if (g_player.Keys[KeyF12] != 0) break;
+        MeasureFrameRate();
+        UpdatePadInput();
+        g_heldCopy = g_heldMask;
+        RunScene(g_scene);
+        DrawFrameRate();
+        FlipScreen();
+        WaitForNextFrame();
+    }
+}
+
+// Every step runs in every play frame; a scene change made here takes effect
+// with the next frame.
+void RunPlayScene() {
+    g_player.Input(g_player);
+    g_background.Update(g_background);
+    g_player.Move(g_player);
+    g_player.SpecialMove(g_player);
+    g_blade.Update(g_blade, g_player);
+    UpdateEnemyGroups();
+    SpawnEnemyGroup();
+    HitEnemiesWithBlade(g_blade);
+    CollideBullets();
+    ApplyEnemyDamage();
+    ShakePlayer(g_player);
+    MoveBullets();
+    g_background.Draw(g_background);
+    DrawEnemyGroups();
+    g_blade.Draw(g_blade);
+    DrawBullets();
+    g_player.Draw(g_player);
+    TestBackToTitle(g_player);
+    RecoverPlayer(g_player);
+    CompactBullets();
+}

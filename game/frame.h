@@ -27,7 +27,8 @@ extern const double InitBossFarSq;
 extern const double InitDiagonalDivisor;
 
 // The whole program: start-up, the frame loop, shut-down. Returns the exit
-// code (0, or non-zero when the kit cannot start).
+// code: 0, or non-zero when the kit cannot start or the enemy data cannot be
+// read.
 int RunKorvel();
 // Frames until the window closes, the screen cannot be cleared or F12 is down.
 void RunFrameLoop();
