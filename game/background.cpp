@@ -1,10 +1,108 @@
 #include "game/background.h"
 
+#include "game/frame.h"
+#include "game/player.h"
+#include "game/sounds.h"
+#include "kit/kit.h"
+
 Background g_background;
 Star g_stars[StarCount];
 const int32_t g_starColours[StarColourCount] = {0xFFFFFF, 0xAAAAFF, 0x8888FF, 0x4444FF};
 int32_t g_backgroundBrightness;
 
-void ScatterStars() {}
-void UpdateBackground(Background&) {}
-void DrawBackground(Background&) {}
+namespace {
+
+constexpr int StarMaxX = 640;
+constexpr int StarMaxY = 480;
+constexpr int StarSpeedSteps = 5000;
+constexpr int StarScaleSteps = 500;
+constexpr double StarStepSize = 1000.0;
+// The single-precision value nearest 0.1, widened: not 0.1 exactly.
+constexpr double StarMinScale = 0.10000000149011612;
+constexpr double StarFloor = 650.0;
+constexpr double StarRestartY = -10.0;
+constexpr double ScrollHeight = 480.0;
+constexpr double ImageWidth = 640.0;
+constexpr int TintBase = 128;
+constexpr double TintSpan = -127.0;
+constexpr double TintFullScore = 100000.0;
+constexpr int TintFull = 255;
+constexpr int SceneDim = 128;  // green and blue of the tint
+constexpr double FullVolume = 100.0;
+constexpr double FadeStep = 0.2380952380952381;  // 100/420: seven seconds
+constexpr int ClearScore = 200000;
+
+// Speed, scale and colour of a star, drawn in this order.
+void DrawStarLook(Star& star) {
+    star.Speed = GetRandom(StarSpeedSteps) / StarStepSize;
+    star.Scale = GetRandom(StarScaleSteps) / StarStepSize + StarMinScale;
+    star.Colour = g_starColours[GetRandom(StarColourCount - 1)];
+}
+
+void StepMusicFade(Background& background) {
+    SetSoundVolume(static_cast<int>(background.Volume * 255.0 / 100.0), g_bgmMain);
+    background.Volume -= FadeStep;
+    if (background.Volume < 0.0) {
+        background.Volume = FullVolume;
+        SetSoundVolume(255, g_bgmMain);
+        StopSound(g_bgmMain);
+        PlaySound(g_bgmBoss, KitPlayLoop, 1);
+        background.Phase = PhaseBossMusic;
+    }
+}
+
+void StepBossFight(Background& background) {
+    if (g_player.Score < ClearScore) return;
+    background.Phase = PhaseCleared;
+    g_scene = SceneClear;
+    StopSound(g_bgmBoss);
+}
+
+}  // namespace
+
+void ScatterStars() {
+    for (Star& star : g_stars) {
+        star.X = GetRandom(StarMaxX);
+        star.Y = GetRandom(StarMaxY);
+        DrawStarLook(star);
+    }
+}
+
+void UpdateBackground(Background& background) {
+    for (Star& star : g_stars) {
+        star.Y = star.Y + star.Scale * star.Speed;
+        if (star.Y >= StarFloor) {
+            star.Y = StarRestartY;
+            star.X = GetRandom(StarMaxX);
+            DrawStarLook(star);
+        }
+    }
+    background.Y = background.Y + background.Speed;
+    if (background.Y >= ScrollHeight) background.Y = 0.0;  // not reduced by 480
+}
+
+void DrawBackground(Background& background) {
+    for (const Star& star : g_stars) {
+        DrawPixel(static_cast<int>(star.X), static_cast<int>(star.Y),
+                  static_cast<KitColour>(star.Colour));
+    }
+
+    int tint = TintBase - static_cast<int>(g_player.Score * TintSpan / TintFullScore);
+    if (tint >= TintFull) tint = TintFull;
+    g_backgroundBrightness = tint;
+    SetDrawBrightness(tint, SceneDim, SceneDim);
+    if (g_backgroundBrightness == TintFull && background.Phase == PhaseNormal) {
+        background.Phase = PhaseMusicFade;
+    }
+
+    const int left = static_cast<int>(background.X);
+    const int right = static_cast<int>(background.X + ImageWidth);
+    DrawStretchedImage(left, static_cast<int>(background.Y), right,
+                       static_cast<int>(background.Y + ScrollHeight), *background.Graph, 1);
+    DrawStretchedImage(left, static_cast<int>(background.Y - ScrollHeight), right,
+                       static_cast<int>(background.Y), *background.Graph, 1);
+    SetDrawBrightness(255, 255, 255);
+
+    if (background.Phase == PhaseMusicFade) StepMusicFade(background);
+    else if (background.Phase == PhaseBossFight) StepBossFight(background);
+}

@@ -27,7 +27,7 @@ struct Blade {
     double Angle;   // radians, clockwise on screen; never wrapped
     int32_t Step;   // target orientation in quarter turns, unbounded
     int32_t Turn;   // BladeTurn
-    int* Graph;     // refers to g_bladeGraph
+    int32_t* Graph;    // refers to g_bladeGraph
     int32_t W;
     int32_t H;
     BladePoint Points[BladePointCount];  // point 0 nearest the player

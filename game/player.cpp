@@ -1,10 +1,224 @@
 #include "game/player.h"
 
+#include <cstdio>
+
+#include "game/background.h"
+#include "game/frame.h"
+#include "game/graphics.h"
+#include "game/sounds.h"
+#include "game/title.h"
+#include "input/padinput.h"
+
 Player g_player;
 uint8_t g_showHitCircles = 1;
 
-void ReadPlayerInput(Player&) {}
-void MovePlayer(Player&) {}
-void MoveSpecialAttack(Player&) {}
-void DrawPlayer(Player&) {}
-void AddPlayerScore(Player&, int32_t) {}
+namespace {
+
+constexpr double AxisSpeed = 7.0;
+constexpr int ScreenW = 640;
+constexpr int ScreenH = 480;
+constexpr int BarRoom = 19;  // free rows under the image for the HP bar and SP
+constexpr double SpecialTopLimit = -128.0;
+constexpr double SpecialRiseSpeed = -25.5;
+constexpr double SpecialDiveSpeed = 25.5;
+constexpr double SpecialDiveExtra = 640.0;
+constexpr double StartRowY = 445.0;
+constexpr double HitCircleDrop = 8.0;
+constexpr int BarHeight = 3;
+constexpr double BurstStep = 0.25;
+constexpr double BurstEnd = 5.0;
+constexpr int TextSize = 256;
+constexpr int PadBladeLeft = 0x400;   // button 6
+constexpr int PadBladeRight = 0x800;  // button 7
+constexpr int PadSpecial = 0x10;      // button 0
+constexpr int PadDown = 0x1;
+constexpr int PadLeft = 0x2;
+constexpr int PadRight = 0x4;
+constexpr int PadUp = 0x8;
+
+bool HeldBit(int32_t held, int item) { return (held & (1 << item)) != 0; }
+
+// Frames held; stops at the int32 limit instead of wrapping.
+int32_t CountHold(int32_t counter, bool held) {
+    if (!held) return 0;
+    return counter < INT32_MAX ? counter + 1 : counter;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// No inertia: the speed is set anew each frame from the summed flags.
+void SetSpeed(Player& player, int h, int v) {
+    const double diagonal = AxisSpeed / InitDiagonalDivisor;
+    const double each = (h != 0 && v != 0) ? diagonal : AxisSpeed;
+    player.Vx = h * each;
+    player.Vy = v * each;
+}
+
+void FollowWithHitCircle(Player& player) {
+    player.HitX = player.X + player.ShakeX;
+    player.HitY = player.Y + HitCircleDrop;
+}
+
+void DrawSpDigits(const Player& player, int hw, int hh) {
+    char text[TextSize];
+    std::snprintf(text, sizeof text, "%03d", static_cast<int>(player.Sp));
+    for (int i = 0; text[i] != '\0'; ++i) {
+        if (!IsDigit(text[i])) continue;
+        DrawImage(static_cast<int>(player.X) - hw + 4 + 8 * i,
+                  static_cast<int>(player.Y) + hh + 5,
+                  g_digitSmallGraphs[text[i] - '0'], 1);
+    }
+}
+
+void DrawHpBar(const Player& player, int hw, int hh) {
+    const int left = static_cast<int>(player.X) - hw;
+    const int top = static_cast<int>(player.Y) + hh;
+    const int green = static_cast<int>(player.W * player.Hp / player.MaxHp);
+    DrawBox(left, top, left + player.W, top + BarHeight, GetColour(255, 0, 0), 1);
+    DrawBox(left, top, left + green, top + BarHeight, GetColour(0, 255, 0), 1);
+    DrawBox(left, top, left + player.W, top + BarHeight, GetColour(64, 64, 255), 0);
+}
+
+void StopCurrentMusic() {
+    StopSound(g_backgroundBrightness >= 255 ? g_bgmBoss : g_bgmMain);
+}
+
+void DrawBurst(Player& player) {
+    const double left = player.X + player.ShakeX - player.W;
+    const double right = player.X + player.ShakeX + player.W;
+    DrawStretchedImage(static_cast<int>(left), static_cast<int>(player.Y - player.H),
+                       static_cast<int>(right), static_cast<int>(player.Y + player.H),
+                       g_burnGraphs[static_cast<int>(player.BurstFrame)], 1);
+    player.BurstFrame += BurstStep;
+    if (player.BurstFrame >= BurstEnd) {
+        player.BurstFrame = 0.0;
+        player.State = PlayerDead;
+        StopCurrentMusic();
+        g_scene = SceneGameOver;
+    }
+}
+
+}  // namespace
+
+void PlayRandomAttackVoice() {
+    PlaySound(g_voiceAttack[GetRandom(VoiceAttackCount - 1)], KitPlayBack, 1);
+}
+
+void ReadPlayerInput(Player& player) {
+    GetKeyState(player.Keys);
+    player.PadMask = GetJoypadBits(KitInputPad1);
+    const int32_t held = g_heldCopy;
+    const uint8_t* keys = player.Keys;
+    const int32_t pad = player.PadMask;
+
+    player.BladeLeftCount = CountHold(player.BladeLeftCount,
+        keys[KeyZ] || HeldBit(held, ItemBladeLeft) || (pad & PadBladeLeft));
+    player.BladeRightCount = CountHold(player.BladeRightCount,
+        keys[KeyC] || HeldBit(held, ItemBladeRight) || (pad & PadBladeRight));
+    player.SpecialCount = CountHold(player.SpecialCount,
+        keys[KeyX] || HeldBit(held, ItemDecide) || (pad & PadSpecial));
+
+    const bool canAttack = player.State == PlayerNormal || player.State == PlayerHitShake;
+    if (player.SpecialCount == 1 && player.Sp >= SpecialAttackCost &&
+        player.Special == SpecialNone && canAttack) {
+        if (g_voiceOn) PlayRandomAttackVoice();
+        PlaySound(g_sePowerUp, KitPlayBack, 1);
+        player.Special = SpecialRising;
+        player.Sp -= SpecialAttackCost;
+    }
+
+    player.MoveUp = (keys[KeyUp] || HeldBit(held, ItemUp) || (pad & PadUp)) ? -1 : 0;
+    player.MoveDown = (keys[KeyDown] || HeldBit(held, ItemDown) || (pad & PadDown)) ? 1 : 0;
+    player.MoveLeft = (keys[KeyLeft] || HeldBit(held, ItemLeft) || (pad & PadLeft)) ? -1 : 0;
+    player.MoveRight = (keys[KeyRight] || HeldBit(held, ItemRight) || (pad & PadRight)) ? 1 : 0;
+
+    player.F2Count = CountHold(player.F2Count, keys[KeyF2] != 0);
+    if (player.F2Count == 1) g_showHitCircles = g_showHitCircles ? 0 : 1;
+}
+
+void MovePlayer(Player& player) {
+    if (player.Special != SpecialNone) return;
+    if (player.State == PlayerDying || player.State == PlayerDead) return;
+
+    SetSpeed(player, player.MoveLeft + player.MoveRight, player.MoveUp + player.MoveDown);
+    player.X += player.Vx;
+    player.Y += player.Vy;
+
+    const int hw = player.W >> 1;
+    const int hh = player.H >> 1;
+    if (player.X < hw) player.X = hw;
+    if (player.Y < hh) player.Y = hh;
+    if (player.X > ScreenW - hw) player.X = ScreenW - hw;
+    if (player.Y > ScreenH - (hh + BarRoom)) player.Y = ScreenH - (hh + BarRoom);
+
+    FollowWithHitCircle(player);
+}
+
+void MoveSpecialAttack(Player& player) {
+    if (player.Special == SpecialNone) return;
+    player.Vx = 0.0;
+    switch (player.Special) {
+    case SpecialRising:
+        // The step in which a phase ends still flies at the old speed.
+        if (player.Y >= SpecialTopLimit) player.Vy = SpecialRiseSpeed;
+        else player.Special = SpecialDiving;
+        break;
+    case SpecialDiving:
+        if (player.Y <= 2.0 * player.H + SpecialDiveExtra) player.Vy = SpecialDiveSpeed;
+        else player.Special = SpecialReturn;
+        break;
+    default:  // SpecialReturn: back on the start row at once
+        player.Y = StartRowY;
+        player.Vy = 0.0;
+        player.Special = SpecialNone;
+        break;
+    }
+    player.X += player.Vx;
+    player.Y += player.Vy;
+    FollowWithHitCircle(player);
+}
+
+void DrawScoreDisplay(int32_t score) {
+    char text[TextSize];
+    std::snprintf(text, sizeof text, "%06d", static_cast<int>(score));
+    for (int i = 0; text[i] != '\0'; ++i) {
+        if (!IsDigit(text[i])) continue;
+        DrawImage(4 + 16 * i, 0, g_digitScoreGraphs[text[i] - '0'], 1);
+    }
+}
+
+void DrawTimeDisplay(double elapsedFrames) {
+    char text[TextSize];
+    std::snprintf(text, sizeof text, "%.1f", elapsedFrames / 60.0);
+    for (int i = 0; text[i] != '\0'; ++i) {
+        const int tile = IsDigit(text[i]) ? text[i] - '0' : DigitPointTile;
+        DrawImage(4 + 16 * i, 36, g_digitTimeGraphs[tile], 1);
+    }
+}
+
+void DrawPlayer(Player& player) {
+    if (player.State != PlayerDead) {
+        const int hw = player.W >> 1;
+        const int hh = player.H >> 1;
+        DrawImage(static_cast<int>(player.X + player.ShakeX) - hw,
+                  static_cast<int>(player.Y) - hh, *player.Graph, 1);
+        DrawHpBar(player, hw, hh);
+        DrawSpDigits(player, hw, hh);
+        if (player.State == PlayerDying) DrawBurst(player);
+        if (g_showHitCircles) {
+            DrawCircle(static_cast<int>(player.HitX), static_cast<int>(player.HitY),
+                       static_cast<int>(player.HitR), GetColour(0, 0, 255), 0, 1);
+        }
+    }
+    DrawScoreDisplay(player.Score);
+    if (g_background.Phase != PhaseCleared) player.ElapsedFrames += 1.0;
+    DrawTimeDisplay(player.ElapsedFrames);
+}
+
+void AddPlayerScore(Player& player, int32_t amount) {
+    if (amount > 0 && player.Score > INT32_MAX - amount) {
+        player.Score = INT32_MAX;
+        return;
+    }
+    player.Score += amount;
+}

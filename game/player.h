@@ -33,7 +33,7 @@ struct Player {
     double ShakePhase;
     double Vx;
     double Vy;
-    int* Graph;      // refers to g_playerGraph
+    int32_t* Graph;     // refers to g_playerGraph
     int32_t W;
     int32_t H;
     uint8_t Keys[KitKeyCount];  // keyboard state by scan code
@@ -71,6 +71,14 @@ void ReadPlayerInput(Player& player);
 void MovePlayer(Player& player);
 void MoveSpecialAttack(Player& player);
 void DrawPlayer(Player& player);
+
+// A random one of the four attack voices (callers test g_voiceOn).
+void PlayRandomAttackVoice();
+
+// The score (top left) and play time (under it) as digit tiles; the
+// game-over screen draws them the same way.
+void DrawScoreDisplay(int32_t score);
+void DrawTimeDisplay(double elapsedFrames);
 
 // Adds a kill's score; the score saturates at the largest int32 rather than
 // wrapping negative.
