@@ -30,7 +30,7 @@ std::string Lines(int from, int to, const char* lineBreak = "\n")
     return text;
 }
 
-using KeyConfigFile = inputtest::InFreshFolder;
+using InputKeyConfigFile = inputtest::InFreshFolder;
 
 void ExpectAssignment(const KeyAssignment (&expected)[InputItemCount], const char* name)
 {
@@ -41,13 +41,13 @@ void ExpectAssignment(const KeyAssignment (&expected)[InputItemCount], const cha
     }
 }
 
-TEST_F(KeyConfigFile, MissingFileGivesTheBuiltInAssignment)
+TEST_F(InputKeyConfigFile, MissingFileGivesTheBuiltInAssignment)
 {
     LoadKeyConfig();
     ExpectAssignment(g_builtInAssignment, "no file");
 }
 
-TEST_F(KeyConfigFile, ReadsWithTheRulesOfFormattedInput)
+TEST_F(InputKeyConfigFile, ReadsWithTheRulesOfFormattedInput)
 {
     const KeyAssignment before = {0, TypePov, 1, 4500};  // what unreached fields keep
     std::string line3 = Lines(2, 3);
@@ -76,7 +76,7 @@ TEST_F(KeyConfigFile, ReadsWithTheRulesOfFormattedInput)
     }
 }
 
-TEST_F(KeyConfigFile, LineLackingItsSubInfo1KeepsItAndTheNextLinesStillRead)
+TEST_F(InputKeyConfigFile, LineLackingItsSubInfo1KeepsItAndTheNextLinesStillRead)
 {
     std::string line3 = Lines(2, 3);
     line3 = line3.substr(0, line3.find("  SubInfo1")) + "\n";
@@ -89,7 +89,7 @@ TEST_F(KeyConfigFile, LineLackingItsSubInfo1KeepsItAndTheNextLinesStillRead)
     ExpectAssignment(expected, "line 3 without SubInfo1");
 }
 
-TEST_F(KeyConfigFile, BlanksMatchAnyWhiteSpaceIncludingNone)
+TEST_F(InputKeyConfigFile, BlanksMatchAnyWhiteSpaceIncludingNone)
 {
     WriteFile("KeyConfig.txt",
               "PadNo=+3 DirectInputType\t=\t6SubInfo0 = 2\r\n\r\nSubInfo1 =\n27000" + Lines(4, 5, "") + Lines(4, 8));
@@ -98,7 +98,7 @@ TEST_F(KeyConfigFile, BlanksMatchAnyWhiteSpaceIncludingNone)
     EXPECT_TRUE(Same(g_keyAssignment[1], kFileEntries[4])) << Show(g_keyAssignment[1]);
 }
 
-TEST_F(KeyConfigFile, EntryOutsideTheBoundsBecomesTheBuiltInEntry)
+TEST_F(InputKeyConfigFile, EntryOutsideTheBoundsBecomesTheBuiltInEntry)
 {
     struct Case {
         const char* line;
@@ -144,7 +144,7 @@ TEST_F(KeyConfigFile, EntryOutsideTheBoundsBecomesTheBuiltInEntry)
     }
 }
 
-TEST_F(KeyConfigFile, SaveWritesEightLinesOfTheFixedForm)
+TEST_F(InputKeyConfigFile, SaveWritesEightLinesOfTheFixedForm)
 {
     memcpy(g_keyAssignment, g_builtInAssignment, sizeof g_keyAssignment);
     SaveKeyConfig();
@@ -156,7 +156,7 @@ TEST_F(KeyConfigFile, SaveWritesEightLinesOfTheFixedForm)
     EXPECT_EQ(text, expected);
 }
 
-TEST_F(KeyConfigFile, SaveThenLoadGivesTheSameEntries)
+TEST_F(InputKeyConfigFile, SaveThenLoadGivesTheSameEntries)
 {
     const KeyAssignment extremes[InputItemCount] = {
         {-1, TypeKey, 0, -2147483647 - 1}, {2147483647, TypeKey, 255, 2147483647}, {15, TypePov, 3, 35999},
@@ -172,7 +172,7 @@ TEST_F(KeyConfigFile, SaveThenLoadGivesTheSameEntries)
     }
 }
 
-TEST_F(KeyConfigFile, SaveReplacesTheWholeFileAndLeavesNothingElse)
+TEST_F(InputKeyConfigFile, SaveReplacesTheWholeFileAndLeavesNothingElse)
 {
     WriteFile("KeyConfig.txt", Lines(0, 8) + Lines(0, 8) + "trailing text\n");
     memcpy(g_keyAssignment, g_builtInAssignment, sizeof g_keyAssignment);
@@ -183,7 +183,7 @@ TEST_F(KeyConfigFile, SaveReplacesTheWholeFileAndLeavesNothingElse)
     EXPECT_EQ(system("test $(ls -A | wc -l) -eq 1"), 0) << "a temporary file was left behind";
 }
 
-TEST_F(KeyConfigFile, SaveThatCannotWriteChangesNothing)
+TEST_F(InputKeyConfigFile, SaveThatCannotWriteChangesNothing)
 {
     ASSERT_EQ(mkdir("KeyConfig.txt", 0755), 0);
     memcpy(g_keyAssignment, kFileEntries, sizeof g_keyAssignment);

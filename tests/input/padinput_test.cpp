@@ -5,7 +5,7 @@ using inputtest::ResetInputGlobals;
 
 namespace {
 
-class PadInputPoll : public ::testing::Test {
+class InputPadPoll : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -14,7 +14,7 @@ protected:
     }
 };
 
-TEST_F(PadInputPoll, PollsAtMostSixteenJoypadsAndAlwaysTheKeyboard)
+TEST_F(InputPadPoll, PollsAtMostSixteenJoypadsAndAlwaysTheKeyboard)
 {
     for (int p = 0; p < MaxPads; ++p) kd::g.pads[p].X = 100 + p;
     kd::g.joypadCount = 20;
@@ -30,7 +30,7 @@ TEST_F(PadInputPoll, PollsAtMostSixteenJoypadsAndAlwaysTheKeyboard)
     EXPECT_EQ(g_keyState[KeyZ], 1);
 }
 
-TEST_F(PadInputPoll, CaptureBaselineFillsOnlyTheBaselines)
+TEST_F(InputPadPoll, CaptureBaselineFillsOnlyTheBaselines)
 {
     kd::g.joypadCount = 2;
     kd::g.pads[1].POV[2] = 9000;
@@ -42,7 +42,7 @@ TEST_F(PadInputPoll, CaptureBaselineFillsOnlyTheBaselines)
     EXPECT_EQ(g_keyState[KeyEscape], 0);
 }
 
-TEST_F(PadInputPoll, BuiltInAssignmentFollowsTheFirstStick)
+TEST_F(InputPadPoll, BuiltInAssignmentFollowsTheFirstStick)
 {
     struct Case {
         const char* name;
@@ -93,7 +93,7 @@ const HeldCase kHeldCases[] = {
     {"unknown type", {0, 9, 0, 0}, [](kd::State& s) { s.pads[0].X = -1000; }, false},
 };
 
-TEST_F(PadInputPoll, HeldRulesPerType)
+TEST_F(InputPadPoll, HeldRulesPerType)
 {
     for (const HeldCase& c : kHeldCases) {
         kd::Reset();
@@ -106,7 +106,7 @@ TEST_F(PadInputPoll, HeldRulesPerType)
     }
 }
 
-TEST_F(PadInputPoll, KeysWorkWithNoJoypad)
+TEST_F(InputPadPoll, KeysWorkWithNoJoypad)
 {
     g_keyAssignment[ItemDecide] = {-1, TypeKey, KeyZ, 0};
     kd::g.joypadCount = 0;
@@ -115,7 +115,7 @@ TEST_F(PadInputPoll, KeysWorkWithNoJoypad)
     EXPECT_EQ(g_heldMask, 0x10);
 }
 
-TEST_F(PadInputPoll, ItemsSharingAControlAreHeldTogether)
+TEST_F(InputPadPoll, ItemsSharingAControlAreHeldTogether)
 {
     g_keyAssignment[ItemUp] = {0, TypeButton, 2, 0};
     g_keyAssignment[ItemBackToTitle] = {0, TypeButton, 2, 0};
@@ -130,7 +130,7 @@ TEST_F(PadInputPoll, ItemsSharingAControlAreHeldTogether)
     EXPECT_EQ(g_heldMask, 0x01) << "no memory of the earlier frame";
 }
 
-TEST_F(PadInputPoll, JoypadNotPolledThisFrameHoldsNothing)
+TEST_F(InputPadPoll, JoypadNotPolledThisFrameHoldsNothing)
 {
     g_keyAssignment[ItemLeft] = {2, TypeButton, 0, 0};
     g_keyAssignment[ItemRight] = {2, TypeAxisX, -1, 0};
