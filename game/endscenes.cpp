@@ -1,8 +1,182 @@
 #include "game/endscenes.h"
 
-int32_t g_clearFrames;
-const char* const g_creditLines[CreditLineCount] = {};
+#include <cmath>
 
-void RunClearScene() {}
-void RunGameOverScene() {}
-void RunCreditsScene() {}
+#include "game/background.h"
+#include "game/blade.h"
+#include "game/bullets.h"
+#include "game/enemies.h"
+#include "game/frame.h"
+#include "game/graphics.h"
+#include "game/init.h"
+#include "game/player.h"
+#include "game/sounds.h"
+#include "input/padinput.h"
+#include "kit/kit.h"
+
+int32_t g_clearFrames;
+
+const char* const g_creditLines[CreditLineCount] = {
+    "ゲームデザイン・プログラム　korvel チーム",
+    "ライブラリ　SDL2, SDL2_ttf　https://www.libsdl.org/",
+    "グラフィック素材",
+    "　キャラクター　korvel 素材ジェネレーター",
+    "　自機・敵　korvel 素材ジェネレーター",
+    "　背景　korvel 素材ジェネレーター",
+    "　数字フォント　korvel 素材ジェネレーター",
+    "　キーアイコン　korvel 素材ジェネレーター",
+    "　パッドアイコン　korvel 素材ジェネレーター",
+    "音楽　korvel 素材ジェネレーター　libogg, libvorbis　https://xiph.org/",
+    "効果音",
+    "　korvel 素材ジェネレーター",
+    "　画像と文字　libpng, zlib, FreeType, fontconfig, IPAex・Liberation フォント",
+    "音声　espeak-ng　https://github.com/espeak-ng/espeak-ng",
+};
+
+namespace {
+
+constexpr int32_t ClearDecideWait = 120;  // frames before the decide counts
+constexpr int BannerY = 200;
+constexpr int CreditsX = 0;
+constexpr int CreditsTop = 155;
+constexpr int CreditsSpacing = 20;
+constexpr int CharaLeft = 200;
+constexpr int CharaTop = 0;
+constexpr int CharaRight = 630;
+constexpr int CharaBottom = 480;
+constexpr int PadDecideBit = 0x10;
+
+// The player's hit shake, as the play frame runs it.
+constexpr double PlayerShakeStep = 0.8377580410666667;
+constexpr double PlayerShakeWidth = 10.0;
+constexpr double PlayerShakeEnd = 25.132741232;
+
+bool HeldItem(int item) { return (g_heldCopy & (1 << item)) != 0; }
+
+bool BackHeld() { return g_player.Keys[KeyEscape] != 0 || HeldItem(ItemBackToTitle); }
+
+bool DecideHeld() {
+    return g_player.Keys[KeyZ] != 0 || g_player.Keys[KeySpace] != 0 || HeldItem(ItemDecide) ||
+           (g_player.PadMask & PadDecideBit) != 0;
+}
+
+// Counts a hold; true on the frame on which the press begins.
+bool CountPress(int32_t& counter, bool held) {
+    counter = held ? counter + 1 : 0;
+    return counter == 1;
+}
+
+void PlayDecideSound() { PlaySound(g_seLightning, KitPlayBack, 1); }
+
+void DrawBanner(const char* text) {
+    const int w = GetFontStringWidth(text, g_fontBanner);
+    DrawFontString((KitScreenWidth - w) / 2, BannerY, text, GetColour(255, 255, 255), g_fontBanner,
+                   0);
+}
+
+void ShakePlayer() {
+    if (g_player.State != PlayerHitShake) return;
+    g_player.ShakePhase += PlayerShakeStep;
+    g_player.ShakeX = std::sin(g_player.ShakePhase) * PlayerShakeWidth;
+    if (g_player.ShakePhase > PlayerShakeEnd) {
+        g_player.State = PlayerNormal;
+        g_player.ShakePhase = 0.0;
+    }
+}
+
+}  // namespace
+
+void RunClearScene() {
+    g_clearFrames += 1;
+
+    g_player.Input(g_player);
+    g_background.Update(g_background);
+    g_player.Move(g_player);
+    g_player.SpecialMove(g_player);
+    g_blade.Update(g_blade, g_player);
+    UpdateEnemyGroups();
+    SpawnEnemyGroup();
+    HitEnemiesWithBlade(g_blade);
+    CollideBullets();
+    ApplyEnemyDamage();
+    ShakePlayer();
+    MoveBullets();
+
+    // The player goes under the bullets here, unlike in play.
+    g_background.Draw(g_background);
+    DrawEnemyGroups();
+    g_blade.Draw(g_blade);
+    g_player.Draw(g_player);
+    DrawBullets();
+    CompactBullets();
+    DrawBanner("CLEAR");
+
+    if (CountPress(g_player.BackCount, BackHeld())) {
+        PlayDecideSound();
+        g_scene = SceneTitle;
+        g_clearFrames = 0;
+        g_player.SpecialCount = 0;
+        return;
+    }
+    // After the wait a held decide counts without a fresh press.
+    if (g_clearFrames > ClearDecideWait && DecideHeld()) {
+        g_player.SpecialCount += 1;
+        PlayDecideSound();
+        g_scene = SceneTitle;
+        g_clearFrames = 0;
+    } else {
+        g_player.SpecialCount = 0;
+    }
+}
+
+void RunGameOverScene() {
+    g_player.Input(g_player);
+    g_background.Update(g_background);
+    UpdateEnemyGroups();
+    SpawnEnemyGroup();
+    MoveBullets();
+
+    g_background.Draw(g_background);
+    DrawEnemyGroups();
+    DrawBullets();
+    DrawScoreDisplay(g_player.Score);
+    DrawTimeDisplay(g_player.ElapsedFrames);
+    CompactBullets();
+    DrawBanner("GAME OVER");
+
+    if (CountPress(g_player.BackCount, BackHeld())) {
+        PlayDecideSound();
+        g_scene = SceneTitle;
+    }
+    // No wait and no fresh press: a held decide returns on any frame.
+    if (DecideHeld()) {
+        g_player.SpecialCount += 1;
+        PlayDecideSound();
+        g_scene = SceneTitle;
+    } else {
+        g_player.SpecialCount = 0;
+    }
+}
+
+void RunCreditsScene() {
+    GetKeyState(g_player.Keys);
+    g_player.PadMask = GetJoypadBits(KitInputPad1);
+
+    g_background.Update(g_background);
+    g_background.Draw(g_background);
+    DrawStretchedImage(CharaLeft, CharaTop, CharaRight, CharaBottom, g_charaGraph, 1);
+    const KitColour white = GetColour(255, 255, 255);
+    for (int i = 0; i < CreditLineCount; ++i) {
+        DrawFontString(CreditsX, CreditsTop + CreditsSpacing * i, g_creditLines[i], white, g_fontText,
+                       0);
+    }
+
+    if (CountPress(g_player.SpecialCount, DecideHeld())) {
+        PlayDecideSound();
+        g_scene = SceneTitle;
+    }
+    if (CountPress(g_player.BackCount, BackHeld())) {
+        PlayDecideSound();
+        g_scene = SceneTitle;
+    }
+}
