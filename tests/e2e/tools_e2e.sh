@@ -1,0 +1,171 @@
+#!/bin/sh
+# End to end: padsetup and padcheck under Xvfb with real X key events.
+#   tools_e2e.sh <folder holding padsetup and padcheck>
+# padsetup must assign eight keys pressed in turn and write KeyConfig.txt;
+# padcheck must show the mark on the rows whose keys are held and leave the
+# file alone. Exit 77 (skipped) when the X tools are missing.
+set -u
+
+RUN_DIR=${1:?usage: tools_e2e.sh RUN_DIR}
+for tool in Xvfb xdotool xwininfo import compare convert cc; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool not found"; exit 77; }
+done
+[ -x "$RUN_DIR/padsetup" ] && [ -x "$RUN_DIR/padcheck" ] || { echo "FAIL: no tools in $RUN_DIR"; exit 1; }
+
+WORK=$(mktemp -d /tmp/korvel-tools-e2e.XXXXXX)
+XVFB_PID=
+TOOL_PID=
+RC=
+cleanup() {
+    [ -n "$TOOL_PID" ] && kill -9 "$TOOL_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Closing a window as a user would: WM_DELETE_WINDOW, as a window manager sends it.
+cat > "$WORK/close.c" <<'CEOF'
+#include <X11/Xlib.h>
+#include <stdlib.h>
+int main(int argc, char** argv) {
+    Display* d = XOpenDisplay(NULL);
+    if (!d || argc < 2) return 1;
+    Window w = (Window)strtoul(argv[1], NULL, 0);
+    XEvent e = {0};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XCloseDisplay(d);
+    return 0;
+}
+CEOF
+cc -o "$WORK/close" "$WORK/close.c" -lX11 2>/dev/null || { echo "SKIP: cannot build the X close helper"; exit 77; }
+
+# A display of our own.
+n=90
+while [ $n -lt 140 ]; do
+    if [ ! -e /tmp/.X$n-lock ] && [ ! -e /tmp/.X11-unix/X$n ]; then
+        Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        i=0
+        while [ $i -lt 50 ] && ! xwininfo -root -display :$n >/dev/null 2>&1; do sleep 0.1; i=$((i + 1)); done
+        if xwininfo -root -display :$n >/dev/null 2>&1; then break; fi
+        kill "$XVFB_PID" 2>/dev/null
+        XVFB_PID=
+    fi
+    n=$((n + 1))
+done
+[ -n "$XVFB_PID" ] || { echo "SKIP: no free X display"; exit 77; }
+export DISPLAY=:$n
+export SDL_AUDIODRIVER=dummy
+unset SDL_VIDEODRIVER
+
+# The 640x480 window of process $1.
+window_of() {
+    i=0
+    while [ $i -lt 100 ]; do
+        for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+            if xwininfo -id "$w" | grep -q 'Width: 640' && xwininfo -id "$w" | grep -q 'Height: 480'; then
+                echo "$w"
+                return 0
+            fi
+        done
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
+hold() {  # window key
+    xdotool keydown --window "$1" "$2"
+    sleep 0.2
+    xdotool keyup --window "$1" "$2"
+    sleep 0.2
+}
+
+# Starts tool $1 in the background with its exit code going to $WORK/$1.rc;
+# sets TOOL_PID.
+start_tool() {
+    rm -f "$WORK/$1.rc" "$WORK/$1.pid"
+    ( "$RUN_DIR/$1" 2>"$WORK/$1.err" & echo $! > "$WORK/$1.pid"; wait $!; echo $? > "$WORK/$1.rc" ) &
+    i=0
+    while [ ! -s "$WORK/$1.pid" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+    TOOL_PID=$(cat "$WORK/$1.pid")
+}
+
+# Waits up to 10 s for tool $1 to end; sets RC to its exit code.
+wait_exit() {
+    i=0
+    while [ ! -s "$WORK/$1.rc" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+    [ -s "$WORK/$1.rc" ] || return 1
+    RC=$(cat "$WORK/$1.rc")
+    TOOL_PID=
+}
+
+cd "$WORK" || exit 1
+
+# ---- padsetup: eight keys in turn ------------------------------------------------
+start_tool padsetup
+W=$(window_of $TOOL_PID) || fail "padsetup shows no 640x480 window"
+sleep 0.5
+for key in Left Right Up Down z x c Escape; do hold "$W" "$key"; done
+wait_exit padsetup || fail "padsetup did not end after the eighth key"
+[ "$RC" = 0 ] || fail "padsetup exit code $RC"
+expected=""
+for code in 203 205 200 208 44 45 46 1; do
+    expected="${expected}PadNo = -1  DirectInputType = 8  SubInfo0 = $code  SubInfo1 = 0 
+"
+done
+printf '%s' "$expected" > "$WORK/expected.txt"
+cmp -s "$WORK/expected.txt" KeyConfig.txt || { diff "$WORK/expected.txt" KeyConfig.txt; fail "KeyConfig.txt differs"; }
+echo "padsetup: eight keys assigned and saved"
+
+# ---- padcheck: the mark follows the held keys ------------------------------------
+cp KeyConfig.txt "$WORK/saved.txt"
+start_tool padcheck
+W=$(window_of $TOOL_PID) || fail "padcheck shows no 640x480 window"
+sleep 0.5
+import -window "$W" "$WORK/idle.png" || fail "no screenshot"
+xdotool keydown --window "$W" Left
+xdotool keydown --window "$W" z
+sleep 0.5
+import -window "$W" "$WORK/held.png" || fail "no screenshot"
+xdotool keyup --window "$W" Left
+xdotool keyup --window "$W" z
+
+# The mark of row r: the 24x24 cell at x 400 of that row.
+mark() {  # picture row out
+    convert "$1" -crop 24x24+400+$((32 + 24 * $2)) +repage "$3"
+}
+differs() {
+    d=$(compare -metric AE "$1" "$2" null: 2>&1)
+    [ "$d" != 0 ]
+}
+r=0
+while [ $r -lt 8 ]; do
+    mark "$WORK/idle.png" $r "$WORK/idle$r.png"
+    mark "$WORK/held.png" $r "$WORK/held$r.png"
+    r=$((r + 1))
+done
+for r in 1 2 3 4 5 6 7; do
+    differs "$WORK/idle0.png" "$WORK/idle$r.png" && fail "row $r shows a mark with nothing held"
+done
+for r in 0 4; do
+    differs "$WORK/idle$r.png" "$WORK/held$r.png" || fail "row $r shows no mark while its key is held"
+done
+differs "$WORK/held0.png" "$WORK/held4.png" && fail "the two held rows show different marks"
+for r in 1 2 3 5 6 7; do
+    differs "$WORK/idle$r.png" "$WORK/held$r.png" && fail "row $r changed though its key is not held"
+done
+
+"$WORK/close" "$W"
+wait_exit padcheck || fail "padcheck did not end when its window was closed"
+[ "$RC" = 0 ] || fail "padcheck exit code $RC"
+cmp -s "$WORK/saved.txt" KeyConfig.txt || fail "padcheck changed KeyConfig.txt"
+echo "padcheck: marks follow the held keys; KeyConfig.txt untouched"
+exit 0
