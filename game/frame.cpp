@@ -129,7 +129,7 @@ void RecoverPlayer(Player& player) {
 
 }  // namespace
 
-int RunKorvel() {
+bool StartKorvel() {
     SetWindowCaption(WindowCaption);
     SetWindowIcon(KorvelIconResource);
     if (AskYesNo(FullScreenCaption, FullScreenQuestion) == KitAnswerNo) {
@@ -137,31 +137,41 @@ int RunKorvel() {
     }
     if (KitInit() < 0) {
         std::fprintf(stderr, "korvel: the kit could not start\n");
-        return StartFailedExitCode;
+        return false;
     }
     SetDrawTarget(KitBackBuffer);
     if (!InitGame()) {
         KitShutdown();
-        return StartFailedExitCode;
+        return false;
     }
+    return true;
+}
+
+int RunKorvel() {
+    if (!StartKorvel()) return StartFailedExitCode;
     RunFrameLoop();
     KitShutdown();
     return 0;
 }
 
+bool RunFrame() {
+    if (ProcessMessages() != 0) return false;
+    if (ClearScreen() != 0) return false;
+    // The scenes last read the keyboard into Keys; the title's quit item sets
+    // this entry too.
+    if (g_player.Keys[KeyF12] != 0) return false;
+    MeasureFrameRate();
+    UpdatePadInput();
+    g_heldCopy = g_heldMask;
+    RunScene(g_scene);
+    DrawFrameRate();
+    FlipScreen();
+    WaitForNextFrame();
+    return true;
+}
+
 void RunFrameLoop() {
-    while (ProcessMessages() == 0) {
-        if (ClearScreen() != 0) break;
-        // The scenes last read the keyboard into Keys; the title's quit item
-        // sets this entry too.
-        if (g_player.Keys[KeyF12] != 0) break;
-        MeasureFrameRate();
-        UpdatePadInput();
-        g_heldCopy = g_heldMask;
-        RunScene(g_scene);
-        DrawFrameRate();
-        FlipScreen();
-        WaitForNextFrame();
+    while (RunFrame()) {
     }
 }
 

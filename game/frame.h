@@ -30,7 +30,12 @@ extern const double InitDiagonalDivisor;
 // code: 0, or non-zero when the kit cannot start or the enemy data cannot be
 // read.
 int RunKorvel();
+// Start-up up to the first frame; false (with the reason on stderr) when the
+// game cannot run, the kit then already shut down.
+bool StartKorvel();
 // Frames until the window closes, the screen cannot be cleared or F12 is down.
 void RunFrameLoop();
+// The loop's message processing and one frame; false when the loop ends.
+bool RunFrame();
 // One frame of the play scene.
 void RunPlayScene();
