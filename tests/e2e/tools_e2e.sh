@@ -84,7 +84,7 @@ window_of() {
 hold() {  # window key
     xdotool keydown --window "$1" "$2"
     sleep 0.2
-    xdotool keyup --window "$1" "$2"
+    xdotool keyup --window "$1" "$2" 2>/dev/null
     sleep 0.2
 }
 
