@@ -1,0 +1,156 @@
+#include "assets/gen/check.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct Picture {
+    const char* path;
+    int w, h;     // exact size, or the least size of a sheet
+    bool atLeast; // sheets only need to hold their tiles
+};
+
+// Width and height of the given picture files, from their headers.
+bool BmpSize(const std::string& path, int& w, int& h) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char hdr[54];
+    bool ok = std::fread(hdr, 1, 54, f) == 54 && hdr[0] == 'B' && hdr[1] == 'M' && hdr[28] == 24;
+    std::fclose(f);
+    if (!ok) return false;
+    auto get32 = [&](int at) {
+        return static_cast<int>(hdr[at] | (hdr[at + 1] << 8) | (hdr[at + 2] << 16) | (hdr[at + 3] << 24));
+    };
+    w = get32(18);
+    h = get32(22);
+    if (h < 0) h = -h;
+    return true;
+}
+
+bool PngSize(const std::string& path, int& w, int& h) {
+    png_image img = {};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    w = static_cast<int>(img.width);
+    h = static_cast<int>(img.height);
+    bool alpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    png_image_free(&img);
+    return alpha;
+}
+
+bool Exists(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+bool HasLoopTags(const std::string& path) {
+    // The comment header sits in the first pages: look for both tags there.
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[8192];
+    size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    bool start = false, length = false;
+    for (size_t i = 0; i + 11 < n; ++i) {
+        if (!std::memcmp(buf + i, "LOOPSTART=", 10)) start = true;
+        if (!std::memcmp(buf + i, "LOOPLENGTH=", 11)) length = true;
+    }
+    return n > 4 && !std::memcmp(buf, "OggS", 4) && start && length;
+}
+
+}  // namespace
+
+bool CheckRunDir(const std::string& run) {
+    static const Picture pictures[] = {
+        {"material/graph/player/player.bmp", 32, 48, false},
+        {"material/graph/player/blade.bmp", 24, 208, false},
+        {"material/graph/player/suuji8x16_03.png", 104, 16, true},
+        {"material/graph/player/suuji16x32_02.png", 208, 32, true},
+        {"material/graph/player/suuji16x32_06.png", 208, 32, true},
+        {"material/graph/chara/モブロ_エフェクト_PSD.png", 0, 0, true},
+        {"material/graph/enemy/enemy00.bmp", 0, 0, true},
+        {"material/graph/enemy/enemy01.bmp", 0, 0, true},
+        {"material/graph/enemy/enemy02.bmp", 0, 0, true},
+        {"material/graph/enemy/enemy03.bmp", 0, 0, true},
+        {"material/graph/enemy/enemy04.bmp", 0, 0, true},
+        {"material/graph/enemy/enemy05.bmp", 0, 0, true},
+        {"material/graph/burn.bmp", 288, 48, true},
+        {"material/graph/enemy/bullet.bmp", 64, 96, true},
+        {"material/graph/bg/lumetra051001.bmp", 640, 480, false},
+        {"material/graph/icon/icon135.png", 0, 0, true},
+        {"material/graph/icon/icon133.png", 0, 0, true},
+        {"material/graph/icon/icon112.png", 0, 0, true},
+        {"material/graph/icon/icon170.png", 0, 0, true},
+        {"material/graph/icon/icon141.png", 0, 0, true},
+        {"material/graph/icon/ゲームコントローラのアイコン.png", 0, 0, true},
+    };
+    static const char* const sounds[] = {
+        "material/se/crash17.wav",
+        "material/se/vq2_lightning000.wav",
+        "material/se/vq2_swing006.wav",
+        "material/se/ぬべらん効果音素材集013回復・パワーアップ_パワーアップ熱血.wav",
+        "material/se/ぬべらん効果音素材集024戦闘武器鈍器_棍棒(破砕).wav",
+        "material/se/vq2_bom000.wav",
+        "material/se/vq2_bom001.wav",
+        "material/se/vq2_bom002.wav",
+        "material/se/vq2_bom004.wav",
+        "material/se/vq2_bom005.wav",
+        "material/se/ぬべらん効果音素材集035爆発_SF01.wav",
+        "material/se/vq2_laser001.wav",
+        "material/cv/attack/shozyo2-atare.wav",
+        "material/cv/attack/shozyo2-eiya.wav",
+        "material/cv/attack/shozyo2-ta.wav",
+        "material/cv/attack/shozyo2-torya.wav",
+        "material/cv/damage/shozyo2-u.wav",
+        "material/cv/damage/shozyo2-itata.wav",
+        "material/cv/damage/shozyo2-ita.wav",
+        "material/cv/damage/shozyo2-himei1.wav",
+        "material/cv/lose/shozyo2-tugihauma.wav",
+        "material/cv/lose/shozyo2-yarareta.wav",
+    };
+    static const char* const music[] = {"material/bgm/Fairwind_loop.ogg", "material/bgm/vqmus03v-i.ogg"};
+
+    int faults = 0;
+    auto fault = [&](const std::string& path, const char* what) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), what);
+        ++faults;
+    };
+    for (const Picture& p : pictures) {
+        std::string path = run + "/" + p.path;
+        int w = 0, h = 0;
+        bool bmp = std::strstr(p.path, ".bmp") != nullptr;
+        if (!(bmp ? BmpSize(path, w, h) : PngSize(path, w, h))) {
+            fault(path, bmp ? "missing or not a 24-bit BMP" : "missing or not a PNG with alpha");
+            continue;
+        }
+        bool fits = p.atLeast ? (w >= p.w && h >= p.h) : (w == p.w && h == p.h);
+        if (!fits || w <= 0 || h <= 0) fault(path, "wrong size");
+        // the V formation must fit nine type-0 images across the screen
+        if (std::strstr(p.path, "enemy00.bmp") && w > 71) fault(path, "wider than 71 pixels");
+        if (std::strstr(p.path, "enemy05.bmp") && (h < 150 || h > 200)) fault(path, "boss not 150 to 200 high");
+    }
+    for (const char* s : sounds) {
+        std::string path = run + "/" + s;
+        FILE* f = std::fopen(path.c_str(), "rb");
+        char hdr[12] = {};
+        bool ok = f && std::fread(hdr, 1, 12, f) == 12 && !std::memcmp(hdr, "RIFF", 4) && !std::memcmp(hdr + 8, "WAVE", 4);
+        if (f) std::fclose(f);
+        if (!ok) fault(path, "missing or not a WAV");
+    }
+    for (const char* m : music) {
+        std::string path = run + "/" + m;
+        if (!HasLoopTags(path)) fault(path, "missing, not Ogg or without LOOPSTART/LOOPLENGTH");
+    }
+    for (int n = 0; n < 6; ++n) {
+        char rel[64];
+        std::snprintf(rel, sizeof rel, "/data/enemy/enemy%d.txt", n);
+        if (!Exists(run + rel)) fault(run + rel, "missing");
+    }
+    if (faults == 0) std::printf("all material present\n");
+    return faults == 0;
+}
