@@ -1,0 +1,287 @@
+// Input: the keyboard by DirectInput scan code, and raw SDL joysticks as
+// DirectInput joypad states. Joypads may come and go while a program runs;
+// they keep the identifiers 1..16 in the order they were connected.
+#include <cstring>
+
+#include "kit/kit_internal.h"
+
+constexpr int MaxPads = 16;
+constexpr int AxisRange = 1000;
+constexpr int DeadZone = 350;  // 35 % of the way to either end reads 0
+constexpr uint32_t HatCentred = 0xFFFFFFFFu;
+constexpr uint8_t ButtonDown = 0x80;
+constexpr int AxisCount = 6;
+constexpr int SliderCount = 2;
+constexpr int HatCount = 4;
+constexpr int ButtonCount = 32;
+constexpr int BitButtons = 28;  // buttons 0..27 have joypad bits
+
+static uint8_t s_keys[KitKeyCount];
+static uint8_t s_scanMap[SDL_NUM_SCANCODES];
+static SDL_Joystick* s_pads[MaxPads];
+static int s_padCount;
+
+// ---- Keyboard ---------------------------------------------------------------------------
+struct ScanPair {
+    SDL_Scancode sdl;
+    uint8_t dik;
+};
+// Keys whose code does not depend on the layout.
+static const ScanPair s_fixedKeys[] = {
+    {SDL_SCANCODE_A, 0x1E}, {SDL_SCANCODE_B, 0x30}, {SDL_SCANCODE_C, 0x2E},
+    {SDL_SCANCODE_D, 0x20}, {SDL_SCANCODE_E, 0x12}, {SDL_SCANCODE_F, 0x21},
+    {SDL_SCANCODE_G, 0x22}, {SDL_SCANCODE_H, 0x23}, {SDL_SCANCODE_I, 0x17},
+    {SDL_SCANCODE_J, 0x24}, {SDL_SCANCODE_K, 0x25}, {SDL_SCANCODE_L, 0x26},
+    {SDL_SCANCODE_M, 0x32}, {SDL_SCANCODE_N, 0x31}, {SDL_SCANCODE_O, 0x18},
+    {SDL_SCANCODE_P, 0x19}, {SDL_SCANCODE_Q, 0x10}, {SDL_SCANCODE_R, 0x13},
+    {SDL_SCANCODE_S, 0x1F}, {SDL_SCANCODE_T, 0x14}, {SDL_SCANCODE_U, 0x16},
+    {SDL_SCANCODE_V, 0x2F}, {SDL_SCANCODE_W, 0x11}, {SDL_SCANCODE_X, 0x2D},
+    {SDL_SCANCODE_Y, 0x15}, {SDL_SCANCODE_Z, 0x2C},
+    {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03}, {SDL_SCANCODE_3, 0x04},
+    {SDL_SCANCODE_4, 0x05}, {SDL_SCANCODE_5, 0x06}, {SDL_SCANCODE_6, 0x07},
+    {SDL_SCANCODE_7, 0x08}, {SDL_SCANCODE_8, 0x09}, {SDL_SCANCODE_9, 0x0A},
+    {SDL_SCANCODE_0, 0x0B},
+    {SDL_SCANCODE_RETURN, 0x1C}, {SDL_SCANCODE_ESCAPE, 0x01},
+    {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_TAB, 0x0F},
+    {SDL_SCANCODE_SPACE, 0x39}, {SDL_SCANCODE_CAPSLOCK, 0x3A},
+    {SDL_SCANCODE_F1, 0x3B}, {SDL_SCANCODE_F2, 0x3C}, {SDL_SCANCODE_F3, 0x3D},
+    {SDL_SCANCODE_F4, 0x3E}, {SDL_SCANCODE_F5, 0x3F}, {SDL_SCANCODE_F6, 0x40},
+    {SDL_SCANCODE_F7, 0x41}, {SDL_SCANCODE_F8, 0x42}, {SDL_SCANCODE_F9, 0x43},
+    {SDL_SCANCODE_F10, 0x44}, {SDL_SCANCODE_F11, 0x57}, {SDL_SCANCODE_F12, 0x58},
+    {SDL_SCANCODE_F13, 0x64}, {SDL_SCANCODE_F14, 0x65}, {SDL_SCANCODE_F15, 0x66},
+    {SDL_SCANCODE_PRINTSCREEN, 0xB7}, {SDL_SCANCODE_SCROLLLOCK, 0x46},
+    {SDL_SCANCODE_PAUSE, 0xC5}, {SDL_SCANCODE_INSERT, 0xD2},
+    {SDL_SCANCODE_HOME, 0xC7}, {SDL_SCANCODE_PAGEUP, 0xC9},
+    {SDL_SCANCODE_DELETE, 0xD3}, {SDL_SCANCODE_END, 0xCF},
+    {SDL_SCANCODE_PAGEDOWN, 0xD1}, {SDL_SCANCODE_RIGHT, 0xCD},
+    {SDL_SCANCODE_LEFT, 0xCB}, {SDL_SCANCODE_DOWN, 0xD0}, {SDL_SCANCODE_UP, 0xC8},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45}, {SDL_SCANCODE_KP_DIVIDE, 0xB5},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37}, {SDL_SCANCODE_KP_MINUS, 0x4A},
+    {SDL_SCANCODE_KP_PLUS, 0x4E}, {SDL_SCANCODE_KP_ENTER, 0x9C},
+    {SDL_SCANCODE_KP_1, 0x4F}, {SDL_SCANCODE_KP_2, 0x50}, {SDL_SCANCODE_KP_3, 0x51},
+    {SDL_SCANCODE_KP_4, 0x4B}, {SDL_SCANCODE_KP_5, 0x4C}, {SDL_SCANCODE_KP_6, 0x4D},
+    {SDL_SCANCODE_KP_7, 0x47}, {SDL_SCANCODE_KP_8, 0x48}, {SDL_SCANCODE_KP_9, 0x49},
+    {SDL_SCANCODE_KP_0, 0x52}, {SDL_SCANCODE_KP_PERIOD, 0x53},
+    {SDL_SCANCODE_KP_EQUALS, 0x8D}, {SDL_SCANCODE_KP_COMMA, 0xB3},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x56}, {SDL_SCANCODE_APPLICATION, 0xDD},
+    {SDL_SCANCODE_LCTRL, 0x1D}, {SDL_SCANCODE_LSHIFT, 0x2A}, {SDL_SCANCODE_LALT, 0x38},
+    {SDL_SCANCODE_LGUI, 0xDB}, {SDL_SCANCODE_RCTRL, 0x9D}, {SDL_SCANCODE_RSHIFT, 0x36},
+    {SDL_SCANCODE_RALT, 0xB8}, {SDL_SCANCODE_RGUI, 0xDC},
+    {SDL_SCANCODE_MUTE, 0xA0}, {SDL_SCANCODE_VOLUMEUP, 0xB0},
+    {SDL_SCANCODE_VOLUMEDOWN, 0xAE},
+    // The keys of a Japanese keyboard.
+    {SDL_SCANCODE_INTERNATIONAL1, 0x73}, {SDL_SCANCODE_INTERNATIONAL2, 0x70},
+    {SDL_SCANCODE_INTERNATIONAL3, 0x7D}, {SDL_SCANCODE_INTERNATIONAL4, 0x79},
+    {SDL_SCANCODE_INTERNATIONAL5, 0x7B}, {SDL_SCANCODE_LANG3, 0x70},
+    {SDL_SCANCODE_LANG4, 0x70}, {SDL_SCANCODE_LANG5, 0x94},
+};
+// Symbol keys by position on a US keyboard.
+static const ScanPair s_symbolKeys[] = {
+    {SDL_SCANCODE_MINUS, 0x0C}, {SDL_SCANCODE_EQUALS, 0x0D},
+    {SDL_SCANCODE_LEFTBRACKET, 0x1A}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
+    {SDL_SCANCODE_BACKSLASH, 0x2B}, {SDL_SCANCODE_NONUSHASH, 0x2B},
+    {SDL_SCANCODE_SEMICOLON, 0x27}, {SDL_SCANCODE_APOSTROPHE, 0x28},
+    {SDL_SCANCODE_GRAVE, 0x29}, {SDL_SCANCODE_COMMA, 0x33},
+    {SDL_SCANCODE_PERIOD, 0x34}, {SDL_SCANCODE_SLASH, 0x35},
+};
+// On a Japanese layout the symbol keys are named by the character they type.
+struct CharPair {
+    SDL_Keycode key;
+    uint8_t dik;
+};
+static const CharPair s_japaneseSymbols[] = {
+    {'-', 0x0C}, {'^', 0x90}, {'@', 0x91}, {'[', 0x1A}, {']', 0x1B}, {';', 0x27},
+    {':', 0x92}, {',', 0x33}, {'.', 0x34}, {'/', 0x35}, {'\\', 0x2B},
+};
+
+int KitScanCodeFor(SDL_Scancode scancode, SDL_Keycode keycode, int japanese) {
+    for (const ScanPair& p : s_fixedKeys) {
+        if (p.sdl == scancode) return p.dik;
+    }
+    for (const ScanPair& p : s_symbolKeys) {
+        if (p.sdl != scancode) continue;
+        if (!japanese) return p.dik;
+        if (scancode == SDL_SCANCODE_GRAVE) return 0x94;  // Hankaku/Zenkaku (kanji)
+        for (const CharPair& c : s_japaneseSymbols) {
+            if (c.key == keycode) return c.dik;
+        }
+        return p.dik;
+    }
+    return 0;
+}
+
+static void BuildScanMap() {
+    // A layout that puts "@" beside P is Japanese.
+    int japanese = SDL_GetKeyFromScancode(SDL_SCANCODE_LEFTBRACKET) == '@';
+    for (int s = 0; s < SDL_NUM_SCANCODES; s++) {
+        SDL_Scancode sc = (SDL_Scancode)s;
+        s_scanMap[s] = (uint8_t)KitScanCodeFor(sc, SDL_GetKeyFromScancode(sc), japanese);
+    }
+}
+
+int GetKeyState(uint8_t* keys256) {
+    if (!g_kit.running || !keys256) return -1;
+    memcpy(keys256, s_keys, KitKeyCount);
+    return 0;
+}
+
+// ---- Joypads ---------------------------------------------------------------------------
+static int IsOpen(SDL_JoystickID id) {
+    for (int i = 0; i < s_padCount; i++) {
+        if (SDL_JoystickInstanceID(s_pads[i]) == id) return 1;
+    }
+    return 0;
+}
+
+// Opens every joystick not yet open, in device order, while there is room.
+static void RefillPads() {
+    int devices = SDL_NumJoysticks();
+    for (int d = 0; d < devices && s_padCount < MaxPads; d++) {
+        SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(d);
+        if (id < 0 || IsOpen(id)) continue;
+        SDL_Joystick* pad = SDL_JoystickOpen(d);
+        if (pad) s_pads[s_padCount++] = pad;
+    }
+}
+
+static void RemovePad(SDL_JoystickID id) {
+    for (int i = 0; i < s_padCount; i++) {
+        if (SDL_JoystickInstanceID(s_pads[i]) != id) continue;
+        SDL_JoystickClose(s_pads[i]);
+        memmove(&s_pads[i], &s_pads[i + 1], sizeof(s_pads[0]) * (size_t)(s_padCount - i - 1));
+        s_padCount--;
+        s_pads[s_padCount] = nullptr;
+        return;
+    }
+}
+
+int GetJoypadCount() {
+    if (!g_kit.running) return -1;
+    return s_padCount;
+}
+
+static int32_t ScaleAxis(Sint16 raw, int deadZone) {
+    int32_t v = (int32_t)raw * AxisRange / 32767;
+    if (v < -AxisRange) v = -AxisRange;
+    if (v > -deadZone && v < deadZone) v = 0;
+    return v;
+}
+
+static uint32_t HatAngle(Uint8 hat) {
+    switch (hat) {
+    case SDL_HAT_UP: return 0;
+    case SDL_HAT_RIGHTUP: return 4500;
+    case SDL_HAT_RIGHT: return 9000;
+    case SDL_HAT_RIGHTDOWN: return 13500;
+    case SDL_HAT_DOWN: return 18000;
+    case SDL_HAT_LEFTDOWN: return 22500;
+    case SDL_HAT_LEFT: return 27000;
+    case SDL_HAT_LEFTUP: return 31500;
+    default: return HatCentred;
+    }
+}
+
+int GetJoypadState(int id, PadDirectState* state) {
+    if (!g_kit.running || !state || id < 1 || id > s_padCount) return -1;
+    SDL_Joystick* pad = s_pads[id - 1];
+    // Controls the joypad lacks read as at rest, so states compare equal.
+    PadDirectState s;
+    memset(&s, 0, sizeof s);
+    int axes = SDL_JoystickNumAxes(pad);
+    int32_t* axisFields[AxisCount] = {&s.X, &s.Y, &s.Z, &s.Rx, &s.Ry, &s.Rz};
+    for (int a = 0; a < AxisCount && a < axes; a++)
+        *axisFields[a] = ScaleAxis(SDL_JoystickGetAxis(pad, a), DeadZone);
+    for (int k = 0; k < SliderCount && AxisCount + k < axes; k++)
+        s.Slider[k] = ScaleAxis(SDL_JoystickGetAxis(pad, AxisCount + k), 0);
+    int hats = SDL_JoystickNumHats(pad);
+    for (int h = 0; h < HatCount; h++)
+        s.POV[h] = h < hats ? HatAngle(SDL_JoystickGetHat(pad, h)) : HatCentred;
+    int buttons = SDL_JoystickNumButtons(pad);
+    for (int b = 0; b < ButtonCount && b < buttons; b++)
+        s.Buttons[b] = SDL_JoystickGetButton(pad, b) ? ButtonDown : 0;
+    *state = s;
+    return 0;
+}
+
+static int HatBits(uint32_t angle) {
+    switch (angle) {
+    case 0: return 0x8;
+    case 4500: return 0x8 | 0x4;
+    case 9000: return 0x4;
+    case 13500: return 0x4 | 0x1;
+    case 18000: return 0x1;
+    case 22500: return 0x1 | 0x2;
+    case 27000: return 0x2;
+    case 31500: return 0x2 | 0x8;
+    default: return 0;
+    }
+}
+
+static int PadBits() {
+    PadDirectState s;
+    if (GetJoypadState(1, &s) != 0) return 0;
+    int bits = HatBits(s.POV[0]);
+    if (s.Y > 0) bits |= 0x1;
+    if (s.X < 0) bits |= 0x2;
+    if (s.X > 0) bits |= 0x4;
+    if (s.Y < 0) bits |= 0x8;
+    for (int b = 0; b < BitButtons; b++) {
+        if (s.Buttons[b] == ButtonDown) bits |= 0x10 << b;
+    }
+    return bits;
+}
+
+int GetJoypadBits(int inputCode) {
+    if (!g_kit.running) return 0;
+    if (inputCode == KitInputPad1) return PadBits();
+    if (inputCode != KitInputKeyPad1) return 0;
+    int bits = PadBits();
+    if (s_keys[KeyDown] || s_keys[KeyNumpad2]) bits |= 0x1;
+    if (s_keys[KeyUp] || s_keys[KeyNumpad8]) bits |= 0x8;
+    if (s_keys[KeyZ]) bits |= 0x10;
+    return bits;
+}
+
+// ---- Events and lifetime ----------------------------------------------------------------
+void KitInputEvent(const SDL_Event* event) {
+    switch (event->type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        int sc = event->key.keysym.scancode;
+        if (sc < 0 || sc >= SDL_NUM_SCANCODES) break;
+        int code = s_scanMap[sc];
+        if (code) s_keys[code] = event->type == SDL_KEYDOWN ? 1 : 0;
+        break;
+    }
+    case SDL_KEYMAPCHANGED:
+        BuildScanMap();
+        memset(s_keys, 0, sizeof s_keys);
+        break;
+    case SDL_WINDOWEVENT:
+        if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST) memset(s_keys, 0, sizeof s_keys);
+        break;
+    case SDL_JOYDEVICEADDED:
+        RefillPads();
+        break;
+    case SDL_JOYDEVICEREMOVED:
+        RemovePad(event->jdevice.which);
+        RefillPads();
+        break;
+    default:
+        break;
+    }
+}
+
+void KitInputStart() {
+    memset(s_keys, 0, sizeof s_keys);
+    BuildScanMap();
+    SDL_JoystickEventState(SDL_ENABLE);
+    RefillPads();
+}
+
+void KitInputStop() {
+    for (int i = 0; i < s_padCount; i++) SDL_JoystickClose(s_pads[i]);
+    memset(s_pads, 0, sizeof s_pads);
+    s_padCount = 0;
+    memset(s_keys, 0, sizeof s_keys);
+}

@@ -1,0 +1,66 @@
+// State shared by the kit's source files. Not for programs: they include
+// kit/kit.h only. Tests may include it to look at the screen and the tables.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "kit/kit.h"
+
+// ---- Lifecycle (window.cpp) ---------------------------------------------------
+struct KitCore {
+    int running;           // 1 between a successful KitInit and KitShutdown
+    int windowed;          // ChangeWindowMode's choice
+    int closed;            // the window has been closed
+    int iconId;            // SetWindowIcon's choice, -1 for none
+    char caption[256];
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;  // the screen as shown, refreshed at every flip
+    double nextFlipMs;     // flip pacing: when the next flip is due
+};
+extern KitCore g_kit;
+
+// The 640x480 screen every draw call writes: 0xAARRGGBB, alpha unused.
+extern uint32_t g_kitScreen[KitScreenWidth * KitScreenHeight];
+
+// ---- Images (image.cpp) ----------------------------------------------------------
+// Straight-alpha ARGB pixels; tiles share their sheet's pixels.
+struct KitImage {
+    int used;
+    int drawable;       // 0 for a sheet kept only for its tiles
+    int owner;          // 1 if pixels belong to this entry
+    int w, h, pitch;    // pitch in pixels
+    uint32_t* pixels;
+};
+constexpr int KitMaxImages = 4096;
+const KitImage* KitFindImage(int handle);
+void KitFreeImages();
+
+// ---- Drawing (draw.cpp) ----------------------------------------------------------
+// Draws a straight-alpha ARGB picture with the current blend mode; brightness
+// is applied only when useBrightness is set (images, not text).
+void KitBlitPicture(int x, int y, const uint32_t* pixels, int w, int h, int pitch,
+                    int transparent, int useBrightness);
+void KitResetDrawState();
+
+// ---- Fonts (text.cpp) --------------------------------------------------------------
+int KitFontsStart();  // TTF and the default font; 0 on success
+void KitFontsStop();
+// The font file fontconfig picks for a face name as CreateFontToHandle takes it;
+// writes a path into out (size bytes), returns 0 on success. Sets *bold when the
+// face itself asks for a bold weight.
+int KitResolveFace(const char* face, char* out, int size, int* bold);
+
+// ---- Sound (sound.cpp) -------------------------------------------------------------
+void KitSoundStart();  // opens the device if there is one
+void KitSoundStop();
+
+// ---- Input (input.cpp) ---------------------------------------------------------------
+void KitInputStart();
+void KitInputStop();
+void KitInputEvent(const SDL_Event* event);
+// The DirectInput scan code of an SDL scancode, given the character the
+// current layout puts on it and whether the layout is Japanese; 0 if none.
+int KitScanCodeFor(SDL_Scancode scancode, SDL_Keycode keycode, int japanese);

@@ -1,0 +1,310 @@
+// Fonts and text: faces found through fontconfig under the names the programs
+// use, rendered by SDL_ttf, and every rendered text kept in a cache so that
+// drawing the same texts each frame costs a lookup and a blit.
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kit/kit_internal.h"
+
+struct KitFont {
+    int used;
+    int edge;  // draws a one-pixel edge in the edge colour
+    TTF_Font* ttf;
+};
+constexpr int MaxFonts = 64;
+static KitFont s_fonts[MaxFonts];
+static int s_defaultFont = -1;
+constexpr int DefaultFontSize = 16;
+constexpr int BoldThickness = 7;
+
+// Windows face names the programs ask for, and what stands in for them.
+struct FaceAlias {
+    const char* name;
+    const char* family;
+    int bold;
+    int japanese;
+};
+static const FaceAlias s_aliases[] = {
+    {"Impact", "Liberation Sans Narrow", 1, 0},
+    {"ＭＳ 明朝", "IPAexMincho", 0, 1},
+    {"MS Mincho", "IPAexMincho", 0, 1},
+};
+static const FaceAlias s_gothic = {"", "IPAexGothic", 0, 1};
+
+int KitResolveFace(const char* face, char* out, int size, int* bold) {
+    const FaceAlias* alias = &s_gothic;
+    for (const FaceAlias& a : s_aliases) {
+        if (face && strcmp(face, a.name) == 0) alias = &a;
+    }
+    if (!FcInit()) return -1;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return -1;
+    FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)alias->family);
+    FcPatternAddInteger(pattern, FC_WEIGHT, alias->bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    // Without the named family, any face that has kanji will do.
+    if (alias->japanese) FcPatternAddString(pattern, FC_LANG, (const FcChar8*)"ja");
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return -1;
+    FcChar8* file = nullptr;
+    int found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
+                (int)strlen((const char*)file) < size;
+    if (found) snprintf(out, (size_t)size, "%s", (const char*)file);
+    FcPatternDestroy(match);
+    if (bold) *bold = alias->bold;
+    return found ? 0 : -1;
+}
+
+static KitFont* FindFont(int handle) {
+    if (!g_kit.running || handle < 0 || handle >= MaxFonts || !s_fonts[handle].used)
+        return nullptr;
+    return &s_fonts[handle];
+}
+
+static int OpenFont(const char* face, int size, int thickness, int fontType, int italic) {
+    if (size <= 0 || size > 1024) return -1;
+    int slot = -1;
+    for (int i = 0; i < MaxFonts && slot < 0; i++) {
+        if (!s_fonts[i].used) slot = i;
+    }
+    if (slot < 0) return -1;
+    char path[1024];
+    int faceBold = 0;
+    if (KitResolveFace(face, path, sizeof path, &faceBold) != 0) return -1;
+    TTF_Font* ttf = TTF_OpenFont(path, size);
+    if (!ttf) return -1;
+    int style = TTF_STYLE_NORMAL;
+    // A face that is bold already is not thickened again.
+    if (thickness >= BoldThickness && !faceBold) style |= TTF_STYLE_BOLD;
+    if (italic) style |= TTF_STYLE_ITALIC;
+    TTF_SetFontStyle(ttf, style);
+    s_fonts[slot] = KitFont{1, fontType == KitFontEdge, ttf};
+    return slot;
+}
+
+int CreateFontToHandle(const char* face, int size, int thickness, int fontType,
+                       int charSet, int edgeSize, int italic, int handle) {
+    (void)charSet;   // texts are UTF-8 whatever the program asks for
+    (void)edgeSize;  // the edge is always one pixel
+    (void)handle;    // every call makes a new font
+    if (!g_kit.running) return -1;
+    return OpenFont(face, size, thickness, fontType, italic);
+}
+
+// ---- The cache of rendered texts ----------------------------------------------------
+constexpr int CacheEntries = 256;
+constexpr int CacheTextBytes = 256;
+struct CachedText {
+    int used;
+    int font;
+    KitColour colour, edgeColour;
+    uint32_t hash;
+    unsigned lastUse;
+    int w, h;
+    uint32_t* pixels;
+    char text[CacheTextBytes];
+};
+static CachedText s_cache[CacheEntries];
+static unsigned s_useClock;
+
+static uint32_t HashText(const char* text, int font, KitColour colour, KitColour edge) {
+    uint32_t h = 2166136261u;
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++) h = (h ^ *p) * 16777619u;
+    h = (h ^ (uint32_t)font) * 16777619u;
+    h = (h ^ colour) * 16777619u;
+    return (h ^ edge) * 16777619u;
+}
+
+static void DropCache() {
+    for (CachedText& entry : s_cache) {
+        free(entry.pixels);
+        entry = CachedText{};
+    }
+}
+
+// Renders text into a new straight-alpha ARGB picture; with an edge the
+// picture is one pixel larger on every side.
+static uint32_t* RenderText(const KitFont* font, const char* text, KitColour colour,
+                            KitColour edgeColour, int* outW, int* outH) {
+    SDL_Color white = {255, 255, 255, 255};
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font->ttf, text, white);
+    if (!rendered) return nullptr;
+    SDL_Surface* glyphs = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(rendered);
+    if (!glyphs) return nullptr;
+    int pad = font->edge ? 1 : 0;
+    int w = glyphs->w + 2 * pad, h = glyphs->h + 2 * pad;
+    uint32_t* pixels = (uint32_t*)calloc((size_t)w * (size_t)h, 4);
+    if (!pixels) {
+        SDL_FreeSurface(glyphs);
+        return nullptr;
+    }
+    auto glyphAlpha = [&](int x, int y) -> int {
+        x -= pad;
+        y -= pad;
+        if (x < 0 || y < 0 || x >= glyphs->w || y >= glyphs->h) return 0;
+        const uint32_t* row = (const uint32_t*)((const uint8_t*)glyphs->pixels + (size_t)y * glyphs->pitch);
+        return (int)(row[x] >> 24);
+    };
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            int a = glyphAlpha(x, y);
+            int edgeA = 0;
+            if (pad) {
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++) {
+                        int n = glyphAlpha(x + dx, y + dy);
+                        if (n > edgeA) edgeA = n;
+                    }
+            }
+            // The text over its edge, straight alpha.
+            int outA = a + edgeA * (255 - a) / 255;
+            if (outA == 0) continue;
+            uint32_t rgb = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                int fc = (colour >> shift) & 0xFF, ec = (edgeColour >> shift) & 0xFF;
+                int c = (fc * a + ec * edgeA * (255 - a) / 255) / outA;
+                rgb |= (uint32_t)(c > 255 ? 255 : c) << shift;
+            }
+            pixels[(size_t)y * w + x] = ((uint32_t)outA << 24) | rgb;
+        }
+    }
+    SDL_FreeSurface(glyphs);
+    *outW = w;
+    *outH = h;
+    return pixels;
+}
+
+static const CachedText* CachedRender(int fontHandle, const char* text, KitColour colour,
+                                      KitColour edgeColour) {
+    const KitFont* font = FindFont(fontHandle);
+    if (!font || !text || !*text || strlen(text) >= CacheTextBytes) return nullptr;
+    if (!font->edge) edgeColour = 0;
+    uint32_t hash = HashText(text, fontHandle, colour, edgeColour);
+    s_useClock++;
+    CachedText* oldest = &s_cache[0];
+    for (CachedText& entry : s_cache) {
+        if (entry.used && entry.hash == hash && entry.font == fontHandle &&
+            entry.colour == colour && entry.edgeColour == edgeColour &&
+            strcmp(entry.text, text) == 0) {
+            entry.lastUse = s_useClock;
+            return &entry;
+        }
+        if (!entry.used || (oldest->used && entry.lastUse < oldest->lastUse)) oldest = &entry;
+    }
+    int w = 0, h = 0;
+    uint32_t* pixels = RenderText(font, text, colour, edgeColour, &w, &h);
+    if (!pixels) return nullptr;
+    free(oldest->pixels);
+    *oldest = CachedText{1, fontHandle, colour, edgeColour, hash, s_useClock, w, h, pixels, ""};
+    snprintf(oldest->text, sizeof oldest->text, "%s", text);
+    return oldest;
+}
+
+static int DrawText(int x, int y, const char* text, KitColour colour, int fontHandle,
+                    KitColour edgeColour) {
+    const KitFont* font = FindFont(fontHandle);
+    if (!font || !text) return -1;
+    if (!*text) return 0;
+    int pad = font->edge ? 1 : 0;
+    const CachedText* cached = CachedRender(fontHandle, text, colour, edgeColour);
+    if (cached) {
+        KitBlitPicture(x - pad, y - pad, cached->pixels, cached->w, cached->h, cached->w, 1, 0);
+        return 0;
+    }
+    // Too long for the cache: render, draw, forget.
+    int w = 0, h = 0;
+    uint32_t* pixels = RenderText(font, text, colour, edgeColour, &w, &h);
+    if (!pixels) return -1;
+    KitBlitPicture(x - pad, y - pad, pixels, w, h, w, 1, 0);
+    free(pixels);
+    return 0;
+}
+
+static int TextWidth(const char* text, int fontHandle) {
+    const KitFont* font = FindFont(fontHandle);
+    if (!font || !text) return -1;
+    if (!*text) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font->ttf, text, &w, &h) != 0) return -1;
+    return w;
+}
+
+int DrawFontString(int x, int y, const char* utf8Text, KitColour colour, int font,
+                   KitColour edgeColour) {
+    return DrawText(x, y, utf8Text, colour, font, edgeColour);
+}
+
+int GetFontStringWidth(const char* utf8Text, int font) { return TextWidth(utf8Text, font); }
+
+int DrawString(int x, int y, const char* utf8Text, KitColour colour) {
+    return DrawText(x, y, utf8Text, colour, s_defaultFont, 0);
+}
+
+constexpr int FormatBytes = 1024;
+
+int DrawFormatString(int x, int y, KitColour colour, const char* format, ...) {
+    if (!format) return -1;
+    char text[FormatBytes];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return DrawText(x, y, text, colour, s_defaultFont, 0);
+}
+
+int GetStringWidth(const char* utf8Text, int charCount) {
+    if (!utf8Text) return -1;
+    // Copy the first charCount characters, never splitting one.
+    char text[FormatBytes];
+    int used = 0, chars = 0;
+    const unsigned char* p = (const unsigned char*)utf8Text;
+    while (*p && chars < charCount) {
+        int len = 1;
+        while ((p[len] & 0xC0) == 0x80) len++;
+        if (used + len >= (int)sizeof text) break;
+        memcpy(text + used, p, (size_t)len);
+        used += len;
+        p += len;
+        chars++;
+    }
+    text[used] = '\0';
+    return TextWidth(text, s_defaultFont);
+}
+
+int GetFormatStringWidth(const char* format, ...) {
+    if (!format) return -1;
+    char text[FormatBytes];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return TextWidth(text, s_defaultFont);
+}
+
+int KitFontsStart() {
+    if (!TTF_WasInit() && TTF_Init() != 0) return -1;
+    // The kit is not running yet, so open the default font directly.
+    s_defaultFont = OpenFont("", DefaultFontSize, 0, 0, 0);
+    return s_defaultFont >= 0 ? 0 : -1;
+}
+
+void KitFontsStop() {
+    DropCache();
+    for (KitFont& font : s_fonts) {
+        if (font.used) TTF_CloseFont(font.ttf);
+        font = KitFont{};
+    }
+    s_defaultFont = -1;
+    if (TTF_WasInit()) TTF_Quit();
+}

@@ -1,0 +1,190 @@
+// Lifecycle and window: opening the kit, the letterboxed screen, messages,
+// the flip and its rate cap.
+#include <cstdio>
+#include <cstring>
+
+#include "kit/kit_internal.h"
+
+KitCore g_kit = {0, 0, 0, -1, "", nullptr, nullptr, nullptr, 0.0};
+uint32_t g_kitScreen[KitScreenWidth * KitScreenHeight];
+
+// A program that does not pace itself still shows at most this many frames.
+constexpr double FlipsPerSecond = 60.0;
+// Flips may come this many frames early after a slow spell, so a program that
+// paces itself to 60 per second never waits here on top of its own sleep.
+constexpr double FlipBurstFrames = 2.0;
+
+static const KitIconResource* FindIcon(int id) {
+    for (int i = 0; i < g_kitIconResourceCount; i++) {
+        if (g_kitIconResources[i].id == id) return &g_kitIconResources[i];
+    }
+    return nullptr;
+}
+
+static void ApplyIcon() {
+    const KitIconResource* icon = FindIcon(g_kit.iconId);
+    if (!g_kit.window || !icon || icon->imageCount <= 0 || !icon->images) return;
+    // One picture goes to the window manager: the largest.
+    const KitIconImage* best = nullptr;
+    for (int i = 0; i < icon->imageCount; i++) {
+        const KitIconImage* image = &icon->images[i];
+        if (image->size <= 0 || image->size > 1024 || !image->rgba) continue;
+        if (!best || image->size > best->size) best = image;
+    }
+    if (!best) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<unsigned char*>(best->rgba), best->size, best->size, 32,
+        best->size * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(g_kit.window, surface);
+    SDL_FreeSurface(surface);
+}
+
+int SetWindowCaption(const char* utf8Text) {
+    if (!utf8Text) return -1;
+    snprintf(g_kit.caption, sizeof g_kit.caption, "%s", utf8Text);
+    if (g_kit.window) SDL_SetWindowTitle(g_kit.window, g_kit.caption);
+    return 0;
+}
+
+int SetWindowIcon(int resourceId) {
+    if (!FindIcon(resourceId)) return -1;
+    g_kit.iconId = resourceId;
+    ApplyIcon();
+    return 0;
+}
+
+static void ApplyWindowMode() {
+    if (!g_kit.window) return;
+    if (g_kit.windowed) {
+        SDL_SetWindowFullscreen(g_kit.window, 0);
+        SDL_SetWindowSize(g_kit.window, KitScreenWidth, KitScreenHeight);
+    } else {
+        SDL_SetWindowFullscreen(g_kit.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+}
+
+int ChangeWindowMode(int windowed) {
+    g_kit.windowed = windowed ? 1 : 0;
+    ApplyWindowMode();
+    return 0;
+}
+
+static SDL_Renderer* OpenRenderer(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer;
+}
+
+static int FailInit(const char* what) {
+    fprintf(stderr, "korvel kit: %s: %s\n", what, SDL_GetError());
+    KitShutdown();
+    return -1;
+}
+
+int KitInit() {
+    if (g_kit.running) return 0;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != 0) {
+        fprintf(stderr, "korvel kit: no display: %s\n", SDL_GetError());
+        return -1;
+    }
+    // Nearest-pixel scaling keeps the 640x480 picture sharp at any size.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= g_kit.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    g_kit.window = SDL_CreateWindow(g_kit.caption, SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, KitScreenWidth,
+                                    KitScreenHeight, flags);
+    if (!g_kit.window) return FailInit("cannot open the window");
+    g_kit.renderer = OpenRenderer(g_kit.window);
+    if (!g_kit.renderer) return FailInit("no renderer");
+    SDL_RenderSetLogicalSize(g_kit.renderer, KitScreenWidth, KitScreenHeight);
+    g_kit.texture = SDL_CreateTexture(g_kit.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, KitScreenWidth,
+                                      KitScreenHeight);
+    if (!g_kit.texture) return FailInit("no screen texture");
+    if (KitFontsStart() != 0) {
+        fprintf(stderr, "korvel kit: no default font: %s\n", SDL_GetError());
+        KitShutdown();
+        return -1;
+    }
+    ApplyIcon();
+    memset(g_kitScreen, 0, sizeof g_kitScreen);
+    KitResetDrawState();
+    g_kit.closed = 0;
+    g_kit.nextFlipMs = 0.0;
+    g_kit.running = 1;
+    KitInputStart();
+    KitSoundStart();
+    return 0;
+}
+
+int KitShutdown() {
+    int wasRunning = g_kit.running;
+    g_kit.running = 0;
+    KitSoundStop();
+    KitInputStop();
+    KitFontsStop();
+    KitFreeImages();
+    if (g_kit.texture) SDL_DestroyTexture(g_kit.texture);
+    if (g_kit.renderer) SDL_DestroyRenderer(g_kit.renderer);
+    if (g_kit.window) SDL_DestroyWindow(g_kit.window);
+    g_kit.texture = nullptr;
+    g_kit.renderer = nullptr;
+    g_kit.window = nullptr;
+    SDL_Quit();
+    return wasRunning ? 0 : -1;
+}
+
+int ProcessMessages() {
+    if (!g_kit.running) return -1;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) g_kit.closed = 1;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+            g_kit.closed = 1;
+        KitInputEvent(&event);
+    }
+    return g_kit.closed;
+}
+
+int ClearScreen() {
+    if (!g_kit.running) return -1;
+    memset(g_kitScreen, 0, sizeof g_kitScreen);
+    return 0;
+}
+
+int SetDrawTarget(int screen) {
+    if (!g_kit.running || screen != KitBackBuffer) return -1;
+    return 0;
+}
+
+static double NowMs() {
+    return (double)SDL_GetPerformanceCounter() * 1000.0 /
+           (double)SDL_GetPerformanceFrequency();
+}
+
+// Keeps the long-run rate at 60 flips a second or less. The allowance builds
+// up while a program is slower, so one that paces itself never sleeps here.
+static void CapFlipRate() {
+    const double period = 1000.0 / FlipsPerSecond;
+    double now = NowMs();
+    double earliest = now - FlipBurstFrames * period;
+    if (g_kit.nextFlipMs < earliest) g_kit.nextFlipMs = earliest;
+    g_kit.nextFlipMs += period;
+    if (g_kit.nextFlipMs > now) {
+        int wait = (int)(g_kit.nextFlipMs - now);
+        if (wait > 0) SDL_Delay((Uint32)wait);
+    }
+}
+
+int FlipScreen() {
+    if (!g_kit.running) return -1;
+    SDL_UpdateTexture(g_kit.texture, nullptr, g_kitScreen, KitScreenWidth * 4);
+    SDL_SetRenderDrawColor(g_kit.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_kit.renderer);
+    SDL_RenderCopy(g_kit.renderer, g_kit.texture, nullptr, nullptr);
+    SDL_RenderPresent(g_kit.renderer);
+    CapFlipRate();
+    return 0;
+}

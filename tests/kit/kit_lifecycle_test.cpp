@@ -1,0 +1,120 @@
+// The kit's life: every call harmless before KitInit and on handle -1, the
+// window's messages, and the icon table a program links.
+#include "tests/kit/kit_test_support.h"
+
+// A program's icon table, overriding the kit's empty default.
+static const unsigned char s_iconPixels[4 * 4 * 4] = {255, 0, 0, 255};
+static const KitIconImage s_iconImages[] = {{4, s_iconPixels}};
+extern const KitIconResource g_kitIconResources[] = {{333, 1, s_iconImages}};
+extern const int g_kitIconResourceCount = 1;
+
+namespace {
+
+TEST(KitLifecycle, EveryCallFailsHarmlesslyBeforeInit) {
+    UseHeadlessDrivers();
+    int w = 7, h = 9, handles[3] = {5, 5, 5};
+    uint8_t keys[256] = {42};
+    PadDirectState pad;
+    memset(&pad, 0x5A, sizeof pad);
+    const int results[] = {
+        ProcessMessages() != 0 ? -1 : 0,
+        ClearScreen() != 0 ? -1 : 0,
+        SetDrawTarget(KitBackBuffer), FlipScreen(),
+        SetBlendMode(KitBlendAdd, 255), SetDrawBrightness(1, 2, 3),
+        DrawPixel(1, 1, 0xFFFFFF), DrawBox(0, 0, 9, 9, 0xFFFFFF, 1),
+        DrawCircle(5, 5, 5, 0xFFFFFF, 1, 1), DrawImage(0, 0, 0, 1),
+        DrawStretchedImage(0, 0, 9, 9, 0, 1), DrawRotatedImage(0, 0, 1, 0, 0, 1, 0),
+        LoadImage("x.png"), LoadImageTiles("x.png", 3, 3, 1, 8, 8, 0, 0, handles),
+        GetImageSize(0, &w, &h),
+        CreateFontToHandle("Impact", 20, 1, 1, -1, -1, 0, -1),
+        DrawFontString(0, 0, "a", 0xFFFFFF, 0, 0), GetFontStringWidth("a", 0),
+        DrawString(0, 0, "a", 0xFFFFFF), DrawFormatString(0, 0, 0xFFFFFF, "%d", 1),
+        GetStringWidth("abc", 3), GetFormatStringWidth("%d", 1),
+        LoadSound("x.wav", 3, -1), PlaySound(0, KitPlayBack, 1), StopSound(0),
+        SetSoundVolume(100, 0), IsSoundPlaying(0),
+        GetKeyState(keys), GetJoypadCount(), GetJoypadState(1, &pad),
+    };
+    for (size_t i = 0; i < sizeof results / sizeof results[0]; i++)
+        EXPECT_EQ(results[i], -1) << "call " << i;
+    EXPECT_EQ(GetJoypadBits(KitInputKeyPad1), 0);
+    EXPECT_EQ(w, 7);
+    EXPECT_EQ(h, 9);
+    for (int handle : handles) EXPECT_EQ(handle, -1);
+    EXPECT_EQ(keys[0], 42);
+    EXPECT_EQ(pad.X, 0x5A5A5A5A);
+}
+
+TEST(KitLifecycle, InitFailsWithoutADisplayAndSaysWhy) {
+    UseHeadlessDrivers();
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_LT(KitInit(), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(said.empty());
+    EXPECT_NE(ClearScreen(), 0);
+    KitShutdown();
+}
+
+using KitRunningLifecycle = KitRunning;
+
+TEST_F(KitRunningLifecycle, HandleMinusOneDoesNothing) {
+    int w = 7, h = 9;
+    EXPECT_EQ(DrawImage(0, 0, -1, 1), -1);
+    EXPECT_EQ(DrawStretchedImage(0, 0, 9, 9, -1, 1), -1);
+    EXPECT_EQ(DrawRotatedImage(9, 9, 1, 0, -1, 1, 0), -1);
+    EXPECT_EQ(GetImageSize(-1, &w, &h), -1);
+    EXPECT_EQ(DrawFontString(0, 0, "abc", 0xFFFFFF, -1, 0), -1);
+    EXPECT_EQ(GetFontStringWidth("abc", -1), -1);
+    EXPECT_EQ(PlaySound(-1, KitPlayBack, 1), -1);
+    EXPECT_EQ(StopSound(-1), -1);
+    EXPECT_EQ(SetSoundVolume(10, -1), -1);
+    EXPECT_EQ(w, 7);
+    EXPECT_EQ(h, 9);
+    EXPECT_EQ(CountInk(), 0);
+}
+
+TEST_F(KitRunningLifecycle, MessagesReportTheClosedWindow) {
+    EXPECT_EQ(ProcessMessages(), 0);
+    EXPECT_EQ(ProcessMessages(), 0);
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_NE(ProcessMessages(), 0);
+    EXPECT_NE(ProcessMessages(), 0);  // stays closed
+}
+
+TEST_F(KitRunningLifecycle, ClearFlipAndDrawTarget) {
+    DrawBox(0, 0, 640, 480, 0xFFFFFF, 1);
+    EXPECT_EQ(FlipScreen(), 0);
+    EXPECT_EQ(ClearScreen(), 0);
+    EXPECT_EQ(CountInk(), 0);
+    EXPECT_EQ(SetDrawTarget(5), -1);
+}
+
+TEST(KitIcon, IconIsLookedUpInTheProgramsTable) {
+    UseHeadlessDrivers();
+    EXPECT_EQ(SetWindowIcon(333), 0);  // before init: recorded
+    EXPECT_EQ(SetWindowIcon(334), -1);
+    EXPECT_EQ(SetWindowCaption("Project KORVEL"), 0);
+    ChangeWindowMode(1);
+    ASSERT_EQ(KitInit(), 0);
+    EXPECT_STREQ(SDL_GetWindowTitle(g_kit.window), "Project KORVEL");
+    EXPECT_EQ(SetWindowCaption("スクリーン設定"), 0);
+    EXPECT_STREQ(SDL_GetWindowTitle(g_kit.window), "スクリーン設定");
+    EXPECT_EQ(SetWindowIcon(333), 0);
+    KitShutdown();
+}
+
+TEST(KitWindowMode, FullScreenByDefaultWindowAfterChangeWindowMode) {
+    UseHeadlessDrivers();
+    struct Case { int windowed; Uint32 flag; };
+    const Case cases[] = {{0, SDL_WINDOW_FULLSCREEN_DESKTOP}, {1, SDL_WINDOW_RESIZABLE}};
+    for (const Case& c : cases) {
+        ChangeWindowMode(c.windowed);
+        ASSERT_EQ(KitInit(), 0);
+        EXPECT_TRUE(SDL_GetWindowFlags(g_kit.window) & c.flag) << c.windowed;
+        KitShutdown();
+    }
+}
+
+}  // namespace
