@@ -1,0 +1,118 @@
+// Fonts and text: the faces stand-ins are found, every face draws ink
+// (Japanese included), edges, widths and the cache.
+#include <SDL_ttf.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/kit/kit_test_support.h"
+
+namespace {
+
+using KitText = KitRunning;
+
+TEST_F(KitText, FaceNamesResolveToTheirStandIns) {
+    struct Case { const char* face; const char* family; const char* style; int bold; };
+    const Case cases[] = {
+        {"Impact", "Liberation Sans Narrow", "Bold", 1},
+        {"ＭＳ 明朝", "IPAexMincho", "Regular", 0},
+        {"MS Mincho", "IPAexMincho", "Regular", 0},
+        {"NULL", "IPAexGothic", "Regular", 0},
+        {"", "IPAexGothic", "Regular", 0},
+    };
+    for (const Case& c : cases) {
+        char path[1024] = "";
+        int bold = -1;
+        ASSERT_EQ(KitResolveFace(c.face, path, sizeof path, &bold), 0) << c.face;
+        TTF_Font* font = TTF_OpenFont(path, 16);
+        ASSERT_NE(font, nullptr) << path;
+        EXPECT_STREQ(TTF_FontFaceFamilyName(font), c.family) << c.face << " -> " << path;
+        EXPECT_STREQ(TTF_FontFaceStyleName(font), c.style) << c.face << " -> " << path;
+        TTF_CloseFont(font);
+        EXPECT_EQ(bold, c.bold) << c.face;
+    }
+}
+
+TEST_F(KitText, EveryFaceDrawsInkJapaneseIncluded) {
+    struct Case { const char* face; int size, thickness; const char* text; };
+    const Case cases[] = {
+        {"Impact", 72, 1, "Project KORVEL"},
+        {"Impact", 24, 1, "CLEAR"},
+        {"NULL", 20, 9, "ゲームスタート"},
+        {"ＭＳ 明朝", 16, 1, "移動と攻撃"},
+        {"MS Mincho", 16, 1, "漢字"},
+    };
+    for (const Case& c : cases) {
+        int font = CreateFontToHandle(c.face, c.size, c.thickness, KitFontEdge, -1, -1, 0, -1);
+        ASSERT_GE(font, 0) << c.face;
+        ClearScreen();
+        EXPECT_EQ(DrawFontString(10, 10, c.text, 0xFFFFFF, font, 0), 0);
+        EXPECT_GT(CountInk(), c.size) << c.face << " " << c.text;
+        EXPECT_GT(GetFontStringWidth(c.text, font), c.size / 2) << c.face;
+    }
+    ClearScreen();
+    EXPECT_EQ(DrawString(0, 0, "パッド設定", 0xFFFFFF), 0);
+    EXPECT_GT(CountInk(), 50);
+}
+
+TEST_F(KitText, EdgedFontDrawsItsEdgeColourAroundTheText) {
+    int edged = CreateFontToHandle("Impact", 32, 1, KitFontEdge, -1, -1, 0, -1);
+    int plain = CreateFontToHandle("Impact", 32, 1, 0, -1, -1, 0, -1);
+    ASSERT_GE(edged, 0);
+    ASSERT_GE(plain, 0);
+    DrawBox(0, 0, 640, 480, 0x0000FF, 1);
+    DrawFontString(10, 10, "GAME OVER", 0xFF0000, edged, 0x00FF00);
+    EXPECT_GT(CountScreen(0x00FF00), 100);
+    EXPECT_GT(CountScreen(0xFF0000), 100);
+    DrawBox(0, 0, 640, 480, 0x0000FF, 1);
+    DrawFontString(10, 10, "GAME OVER", 0xFF0000, plain, 0x00FF00);
+    EXPECT_EQ(CountScreen(0x00FF00), 0);
+}
+
+TEST_F(KitText, WidthsCountCharactersNotBytes) {
+    int whole = GetStringWidth("fps:60.0", 8);
+    EXPECT_GT(whole, 30);
+    EXPECT_EQ(GetStringWidth("fps:60.0", 100), whole);
+    EXPECT_EQ(GetStringWidth("fps:60.0", 4), GetFormatStringWidth("fps:"));
+    EXPECT_EQ(GetFormatStringWidth("fps:%.1f", 60.0), whole);
+    EXPECT_EQ(GetStringWidth("日本語", 1), GetStringWidth("日", 99));
+    EXPECT_LT(GetStringWidth("日本語", 2), GetStringWidth("日本語", 3));
+    EXPECT_EQ(GetStringWidth("abc", 0), 0);
+    EXPECT_EQ(GetStringWidth("", 5), 0);
+}
+
+TEST_F(KitText, CachedTextDrawsTheSameAsFreshText) {
+    int font = CreateFontToHandle("Impact", 24, 1, KitFontEdge, -1, -1, 0, -1);
+    ASSERT_GE(font, 0);
+    DrawFontString(5, 5, "Press Z", 0xFFFF00, font, 0);
+    std::vector<uint32_t> first(g_kitScreen, g_kitScreen + 640 * 480);
+    for (int i = 0; i < 300; i++) {  // more texts than the cache holds
+        char text[32];
+        snprintf(text, sizeof text, "line %d", i);
+        DrawFontString(0, 200, text, 0xFFFFFF, font, 0);
+    }
+    for (int i = 0; i < 2; i++) {
+        ClearScreen();
+        DrawFontString(5, 5, "Press Z", 0xFFFF00, font, 0);
+        EXPECT_TRUE(std::equal(first.begin(), first.end(), g_kitScreen)) << i;
+    }
+    // Another colour is another picture.
+    ClearScreen();
+    DrawFontString(5, 5, "Press Z", 0x00FFFF, font, 0);
+    EXPECT_EQ(CountScreen(0xFFFF00), 0);
+    EXPECT_GT(CountScreen(0x00FFFF), 20);
+}
+
+TEST_F(KitText, FormattedDrawAndLongTextsAreSafe) {
+    EXPECT_EQ(DrawFormatString(0, 0, 0xFFFFFF, "fps:%.1f", 59.94), 0);
+    std::vector<uint32_t> formatted(g_kitScreen, g_kitScreen + 640 * 480);
+    ClearScreen();
+    DrawString(0, 0, "fps:59.9", 0xFFFFFF);
+    EXPECT_TRUE(std::equal(formatted.begin(), formatted.end(), g_kitScreen));
+    std::string longText(5000, 'W');
+    EXPECT_EQ(DrawString(-100, 400, longText.c_str(), 0xFFFFFF), 0);
+    EXPECT_GT(GetStringWidth(longText.c_str(), 5000), 640);
+    EXPECT_EQ(DrawString(0, 0, "", 0xFFFFFF), 0);
+}
+
+}  // namespace
