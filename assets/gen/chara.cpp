@@ -37,10 +37,19 @@ Sdf Strand(Pt a, Pt b, Pt c, Pt d, float r0, float r1) {
     };
 }
 
-Sdf UnionAll(std::vector<Sdf> v) {
-    return [v](float x, float y) {
+// Union of shapes; with blend > 0 they melt into each other (hair locks).
+Sdf UnionAll(std::vector<Sdf> v, float blend = 0) {
+    return [v, blend](float x, float y) {
         float d = 1e30f;
-        for (const Sdf& s : v) d = std::min(d, s(x, y));
+        for (const Sdf& s : v) {
+            float e = s(x, y);
+            if (blend > 0) {
+                float h = std::max(blend - std::fabs(d - e), 0.0f) / blend;
+                d = std::min(d, e) - h * h * blend * 0.25f;
+            } else {
+                d = std::min(d, e);
+            }
+        }
         return d;
     };
 }
@@ -105,19 +114,32 @@ Canvas CharaArt() {
     RuneCircle(c, 400, 330, 190);
 
     const Rgba ink = Hex(0x14081c);
-    // hair streaming behind her to the left in the wind
+    // hair streaming behind her to the left in the wind: a full mass of
+    // overlapping locks, each with a soft highlight along it
+    const float hy = 14;  // the head sits this much lower than first drawn
     std::vector<Sdf> backHair;
-    for (int i = 0; i < 9; ++i) {
-        float k = i / 8.0f;
-        Pt a{402 - 10 * k, 186 + 10 * k};
-        Pt b{360 - 30 * k, 170 + 60 * k};
-        Pt cc{300 - 40 * k, 260 + 60 * k};
-        Pt d{230 - 50 * k + 20 * std::sin(i * 1.7f), 300 + 110 * k};
-        backHair.push_back(Strand(a, b, cc, d, 22 - 4 * k, 2.5f));
+    std::vector<Sdf> shineLines;
+    for (int i = 0; i < 12; ++i) {
+        float k = i / 11.0f;
+        float wave = 14 * std::sin(i * 2.3f);
+        Pt a{404 - 8 * k, 176 + hy + 16 * k};
+        Pt b{350 - 20 * k, 160 + hy + 50 * k};
+        Pt cc{290 - 30 * k + wave, 240 + hy + 60 * k};
+        Pt d{205 - 30 * k + wave, 300 + hy + 120 * k};
+        backHair.push_back(Strand(a, b, cc, d, 30 - 8 * k, 3.0f));
+        if (i % 3 == 1) shineLines.push_back(Strand({a.x - 20, a.y - 6}, {b.x - 10, b.y - 4}, {cc.x, cc.y - 6}, {d.x + 40, d.y - 20}, 1.6f, 0.4f));
     }
-    backHair.push_back(Ellipse(405, 200, 50, 56));
-    std::vector<Part> back = {MakePart(UnionAll(backHair), 0x6a1450, 0xff78b8, 14.0f, 0.35f)};
+    backHair.push_back(Ellipse(405, 196 + hy, 50, 54));
+    backHair.push_back(Strand({370, 200 + hy}, {356, 250 + hy}, {360, 300 + hy}, {340, 350 + hy}, 16, 3));
+    std::vector<Part> back = {MakePart(UnionAll(backHair, 14.0f), 0x6a1450, 0xff78b8, 16.0f, 0.3f)};
     DrawParts(c, back, ink, 2.5f);
+    ShadeOver(c, [&](float x, float y) {
+        float d = 1e30f;
+        for (const Sdf& l : shineLines) d = std::min(d, l(x, y));
+        Rgba col = Hex(0xffc0e0);
+        col.a = Coverage(d) * 0.55f * (back[0].shape(x, y) < -3 ? 1.0f : 0.0f);
+        return col;
+    });
 
     // legs and boots
     std::vector<Part> body = {
@@ -135,7 +157,7 @@ Canvas CharaArt() {
         MakePart(Capsule(442, 268, 466, 384, 3.0f), 0x805010, 0xffe080, 3.0f, 0.8f),
         MakePart(Box(410, 392, 30, 7, 3), 0x5a1020, 0xe04060, 5.0f, 0.6f),  // sash
         // neck and collar
-        MakePart(Capsule(409, 226, 409, 262, 10), 0xc08878, 0xfff0e6, 8.0f),
+        MakePart(Capsule(409, 236, 409, 262, 10), 0xc08878, 0xfff0e6, 8.0f),
         MakePart(Polygon({380, 256, 409, 280, 438, 256, 446, 270, 409, 296, 372, 270}, 2), 0x805010, 0xffe080, 4.0f,
                  0.8f),
     };
@@ -195,11 +217,11 @@ Canvas CharaArt() {
 
     // head: face, eyes, then the fringe over the forehead
     std::vector<Part> head = {
-        MakePart(Ellipse(409, 200, 36, 40), 0xd09888, 0xfff2ea, 16.0f, 0.1f),
+        MakePart(Ellipse(409, 200 + hy, 36, 40), 0xd09888, 0xfff2ea, 16.0f, 0.1f),
     };
     DrawParts(c, head, ink, 2.5f);
     for (int side = -1; side <= 1; side += 2) {
-        float ex = 409 + side * 15, ey = 208;
+        float ex = 409 + side * 15, ey = 208 + hy;
         std::vector<Part> eye = {
             MakePart(Ellipse(ex, ey, 9, 11), 0xe8e8f0, 0xffffff, 3.0f, 0.0f),
         };
@@ -229,30 +251,36 @@ Canvas CharaArt() {
             return col;
         });
     }
+    ShadeOver(c, [&](float x, float y) {  // brows, half hidden by the fringe
+        float d = std::min(SdSegment(x, y, 386, 190 + hy, 400, 188 + hy), SdSegment(x, y, 418, 188 + hy, 432, 190 + hy)) - 1.3f;
+        Rgba col = Hex(0x6a1450);
+        col.a = Coverage(d);
+        return col;
+    });
     ShadeOver(c, [&](float x, float y) {  // a small mouth and blush
-        float m = SdSegment(x, y, 404, 228, 414, 228) - 1.1f;
+        float m = SdSegment(x, y, 404, 228 + hy, 414, 228 + hy) - 1.1f;
         Rgba col = Hex(0x803040);
         col.a = Coverage(m);
         if (col.a > 0) return col;
-        float b = std::min(SdEllipse(x, y, 388, 222, 7, 3), SdEllipse(x, y, 430, 222, 7, 3));
+        float b = std::min(SdEllipse(x, y, 388, 222 + hy, 7, 3), SdEllipse(x, y, 430, 222 + hy, 7, 3));
         Rgba blush = Hex(0xff8090);
         blush.a = Clamp01(-b / 3) * 0.45f;
         return blush;
     });
     std::vector<Sdf> fringe = {
-        Polygon({372, 196, 378, 160, 405, 148, 440, 156, 448, 196, 436, 178, 426, 196, 414, 176, 400, 196, 392, 176, 382,
-                 200},
+        Polygon({372, 196 + hy, 378, 160 + hy, 405, 148 + hy, 440, 156 + hy, 448, 196 + hy, 436, 178 + hy, 426, 196 + hy,
+                 414, 176 + hy, 400, 196 + hy, 392, 176 + hy, 382, 200 + hy},
                 2),
-        Strand({374, 180}, {368, 210}, {372, 240}, {380, 268}, 8, 2),
-        Strand({444, 180}, {450, 210}, {446, 240}, {440, 268}, 8, 2),
-        Ellipse(409, 168, 40, 26),
+        Strand({374, 180 + hy}, {366, 214 + hy}, {370, 250 + hy}, {378, 284 + hy}, 9, 2),
+        Strand({444, 180 + hy}, {452, 214 + hy}, {448, 250 + hy}, {440, 284 + hy}, 9, 2),
+        Ellipse(409, 168 + hy, 40, 26),
     };
-    std::vector<Part> hair = {MakePart(UnionAll(fringe), 0x6a1450, 0xff8ac4, 10.0f, 0.5f)};
+    std::vector<Part> hair = {MakePart(UnionAll(fringe, 6.0f), 0x6a1450, 0xff8ac4, 10.0f, 0.5f)};
     DrawParts(c, hair, ink, 2.5f);
     // hair ornament that glows like the blade
-    std::vector<Part> gem = {MakePart(Circle(438, 160, 7), 0x1080a0, 0xd0ffff, 4.0f, 1.0f)};
+    std::vector<Part> gem = {MakePart(Circle(438, 160 + hy, 7), 0x1080a0, 0xd0ffff, 4.0f, 1.0f)};
     DrawParts(c, gem, ink, 1.5f);
-    Glow(c, 438, 160, 22, MakeRgba(0.4f, 0.9f, 1.0f, 0.5f));
+    Glow(c, 438, 160 + hy, 22, MakeRgba(0.4f, 0.9f, 1.0f, 0.5f));
 
     // sparks drifting around her
     Rng rng{4242};

@@ -178,43 +178,48 @@ Canvas Enemy5() {  // the boss: a crimson warship, cannons at both sides
 
 Canvas BurstSheet() {
     Canvas c = MakeCanvas(288, 48);
+    // radius and cooling of frames 0..4, and the spare frame 5
+    const float radii[6] = {10, 15, 19, 21.5f, 23, 22};
+    const float cooling[6] = {0.0f, 0.12f, 0.3f, 0.55f, 0.85f, 1.1f};
     for (int f = 0; f < 6; ++f) {
         const float ox = f * 48 + 24, oy = 24;
-        const float t = f / 4.0f;  // 0..1 over the drawn frames, 1.25 the spare
+        const float radius = radii[f], cool = cooling[f];
         Rng rng{static_cast<uint64_t>(1234 + f * 77)};
-        float radius = 7 + 15 * std::min(t, 1.0f);
-        // ragged puffs make up the ball
         struct Puff {
             float x, y, r;
         };
         std::vector<Puff> puffs;
-        int n = 7 + f * 2;
+        int n = 9 + f * 2;
         for (int i = 0; i < n; ++i) {
-            float a = rng.Range(0, 2 * kPi), dist = rng.Range(0, radius * 0.6f);
-            puffs.push_back({ox + std::cos(a) * dist, oy + std::sin(a) * dist, rng.Range(0.35f, 0.6f) * radius});
+            float a = rng.Range(0, 2 * kPi), dist = rng.Range(0.2f, 0.62f) * radius;
+            puffs.push_back({ox + std::cos(a) * dist, oy + std::sin(a) * dist, rng.Range(0.35f, 0.55f) * radius});
         }
         ShadeOver(c, [&](float x, float y) {
             if (x < ox - 24 || x >= ox + 24) return Rgba{0, 0, 0, 0};
-            float d = 1e30f;
+            float d = SdCircle(x, y, ox, oy, radius * 0.55f);
             for (const Puff& p : puffs) d = std::min(d, SdCircle(x, y, p.x, p.y, p.r));
-            float n = Fbm((x - ox) * 0.18f + f * 3, (y - oy) * 0.18f, 3, 50 + f, 0, 0);
-            d += (n - 0.5f) * 6;
-            // heat: hottest in the middle early on, cooling outward and in time
-            float rr = std::hypot(x - ox, y - oy) / std::max(radius, 1.0f);
-            float heat = Clamp01(1.25f - rr * 0.9f - t * 0.75f + (n - 0.5f) * 0.6f);
+            float nz = Fbm((x - ox) * 0.2f + f * 3, (y - oy) * 0.2f, 3, 50 + f, 0, 0);
+            d += (nz - 0.5f) * 5;
+            if (f == 0) {  // the flash: a star of rays around the ball
+                float a = std::atan2(y - oy, x - ox);
+                float ray = std::pow(std::fabs(std::cos(a * 4)), 8.0f);
+                d = std::min(d, std::hypot(x - ox, y - oy) - (radius * 0.7f + ray * 12));
+            }
+            float rr = std::hypot(x - ox, y - oy) / radius;
+            float heat = Clamp01(1.3f - rr * 0.75f - cool + (nz - 0.5f) * 0.7f);
             Rgba col;
-            if (heat > 0.75f)
-                col = Mix(Hex(0xffe070), Hex(0xffffff), (heat - 0.75f) * 4);
-            else if (heat > 0.45f)
-                col = Mix(Hex(0xff7010), Hex(0xffe070), (heat - 0.45f) / 0.3f);
-            else if (heat > 0.2f)
-                col = Mix(Hex(0x802010), Hex(0xff7010), (heat - 0.2f) / 0.25f);
+            if (heat > 0.8f)
+                col = Mix(Hex(0xfff090), Hex(0xffffff), (heat - 0.8f) * 5);
+            else if (heat > 0.55f)
+                col = Mix(Hex(0xff8a18), Hex(0xfff090), (heat - 0.55f) / 0.25f);
+            else if (heat > 0.3f)
+                col = Mix(Hex(0xb02810), Hex(0xff8a18), (heat - 0.3f) / 0.25f);
             else
-                col = Mix(Hex(0x2a2224), Hex(0x802010), heat / 0.2f);
-            // late frames tear open: holes through the smoke
-            float holes = t > 0.6f ? Smooth(0.55f, 0.4f, n + (t - 0.6f) * 0.5f - rr * 0.15f) : 1.0f;
+                col = Mix(Hex(0x3a3034), Hex(0xb02810), heat / 0.3f);
+            // the later frames tear open into smoke with holes
+            float holes = 1.0f;
+            if (f >= 3) holes = Smooth(0.38f, 0.5f, nz + 0.12f * (4.5f - f) + (rr - 0.6f) * 0.1f);
             col.a = Coverage(d) * holes;
-            if (f == 5) col.a *= Smooth(0.45f, 0.6f, n);
             return col;
         });
     }
