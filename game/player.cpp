@@ -38,12 +38,6 @@ constexpr int PadUp = 0x8;
 
 bool HeldBit(int32_t held, int item) { return (held & (1 << item)) != 0; }
 
-// Frames held; stops at the int32 limit instead of wrapping.
-int32_t CountHold(int32_t counter, bool held) {
-    if (!held) return 0;
-    return counter < INT32_MAX ? counter + 1 : counter;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // No inertia: the speed is set anew each frame from the summed flags.
@@ -99,6 +93,11 @@ void DrawBurst(Player& player) {
 }
 
 }  // namespace
+
+int32_t CountHold(int32_t counter, bool held) {
+    if (!held) return 0;
+    return counter < INT32_MAX ? counter + 1 : counter;
+}
 
 void PlayRandomAttackVoice() {
     PlaySound(g_voiceAttack[GetRandom(VoiceAttackCount - 1)], KitPlayBack, 1);

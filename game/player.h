@@ -72,6 +72,10 @@ void MovePlayer(Player& player);
 void MoveSpecialAttack(Player& player);
 void DrawPlayer(Player& player);
 
+// A hold counter one frame on: +1 while held (stopping at the int32 limit),
+// 0 once released. The action of a press runs when it has just become 1.
+int32_t CountHold(int32_t counter, bool held);
+
 // A random one of the four attack voices (callers test g_voiceOn).
 void PlayRandomAttackVoice();
 

@@ -71,11 +71,6 @@ constexpr int NotesGap = 20;
 
 bool HeldBit(int32_t held, int item) { return (held & (1 << item)) != 0; }
 
-int32_t CountHold(int32_t counter, bool held) {
-    if (!held) return 0;
-    return counter < INT32_MAX ? counter + 1 : counter;
-}
-
 void DrawText(int x, int y, const char* text, KitColour colour, int font) {
     DrawFontString(x, y, text, colour, font, 0);
 }

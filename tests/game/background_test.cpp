@@ -176,7 +176,9 @@ TEST_F(BackgroundTest, BossFightClearsAtScore200000) {
         EXPECT_EQ(g_scene, c.cleared ? SceneClear : ScenePlay) << c.score;
         const auto stops = kd::CallsOf(kd::Op::StopSound);
         ASSERT_EQ(stops.size(), c.cleared ? 1u : 0u);
-        if (c.cleared) EXPECT_EQ(stops[0].i[0], g_bgmBoss);
+        if (c.cleared) {
+            EXPECT_EQ(stops[0].i[0], g_bgmBoss);
+        }
     }
 }
 

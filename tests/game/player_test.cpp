@@ -102,6 +102,13 @@ TEST_F(PlayerTest, HoldCountersCountEachSource) {
         Input({}, 0, 0);
         EXPECT_EQ(g_player.*c.counter, 0) << c.name;
     }
+
+    // A control held for ever stays held; it never wraps into a new press.
+    g_player.SpecialCount = INT32_MAX;
+    g_player.Sp = 500.0;
+    Input({KeyX}, 0, 0);
+    EXPECT_EQ(g_player.SpecialCount, INT32_MAX);
+    EXPECT_EQ(g_player.Special, SpecialNone);
 }
 
 TEST_F(PlayerTest, DirectionFlagsFromEachSource) {
