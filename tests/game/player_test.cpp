@@ -104,6 +104,7 @@ TEST_F(PlayerTest, HoldCountersCountEachSource) {
     }
 
     // A control held for ever stays held; it never wraps into a new press.
+    SetUp();
     g_player.SpecialCount = INT32_MAX;
     g_player.Sp = 500.0;
     Input({KeyX}, 0, 0);
