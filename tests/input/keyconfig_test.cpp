@@ -144,6 +144,42 @@ TEST_F(InputKeyConfigFile, EntryOutsideTheBoundsBecomesTheBuiltInEntry)
     }
 }
 
+// Whatever the file holds, every entry ends up inside the bounds that the
+// poll, the detection and the tools index with.
+TEST_F(InputKeyConfigFile, DamagedFilesNeverYieldAnEntryOutOfBounds)
+{
+    const std::string good = Lines(0, 8);
+    const char junk[] = "-+0123456789 \n\r\t=xP\x80\xff";
+    unsigned seed = 7;
+    for (int variant = 0; variant < 400; ++variant) {
+        std::string file = good;
+        for (int k = 0; k < 1 + variant % 12; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            size_t at = (seed >> 8) % file.size();
+            char c = junk[(seed >> 20) % (sizeof junk - 1)];
+            if (seed & 1) file.insert(at, 1 + (seed >> 4) % 12, c);
+            else file[at] = c;
+        }
+        WriteFile("KeyConfig.txt", file);
+        LoadKeyConfig();
+        for (const KeyAssignment& e : g_keyAssignment) {
+            int type = e.DirectInputType;
+            ASSERT_TRUE(type >= 0 && type <= TypeKey) << file;
+            if (type == TypeKey) {
+                ASSERT_TRUE(e.SubInfo0 >= 0 && e.SubInfo0 <= 255) << file;
+                continue;
+            }
+            ASSERT_TRUE(e.PadNo >= 0 && e.PadNo < MaxPads) << file;
+            if (type == TypePov) {
+                ASSERT_TRUE(e.SubInfo0 >= 0 && e.SubInfo0 < 4 && e.SubInfo1 >= 0 && e.SubInfo1 < 36000) << file;
+            }
+            if (type == TypeButton) {
+                ASSERT_TRUE(e.SubInfo0 >= 0 && e.SubInfo0 < 32) << file;
+            }
+        }
+    }
+}
+
 TEST_F(InputKeyConfigFile, SaveWritesEightLinesOfTheFixedForm)
 {
     memcpy(g_keyAssignment, g_builtInAssignment, sizeof g_keyAssignment);
