@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -41,13 +42,6 @@ bool PngSize(const std::string& path, int& w, int& h) {
     return alpha;
 }
 
-bool Exists(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
-
 bool HasLoopTags(const std::string& path) {
     // The comment header sits in the first pages: look for both tags there.
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -61,6 +55,42 @@ bool HasLoopTags(const std::string& path) {
         if (!std::memcmp(buf + i, "LOOPLENGTH=", 11)) length = true;
     }
     return n > 4 && !std::memcmp(buf, "OggS", 4) && start && length;
+}
+
+// The enemy data: ten lines, each value from the 13th character on, with
+// values that keep the game winnable.
+bool CheckEnemyData(const std::string& path, int type, std::string& why) {
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) {
+        why = "missing";
+        return false;
+    }
+    char line[256];
+    std::string values[10];
+    int count = 0;
+    while (count < 10 && std::fgets(line, sizeof line, f)) {
+        line[std::strcspn(line, "\r\n")] = '\0';
+        values[count++] = std::strlen(line) > 12 ? line + 12 : "";
+    }
+    std::fclose(f);
+    if (count < 10) {
+        why = "fewer than ten lines";
+        return false;
+    }
+    const double attack = 255.0;  // the player's attack
+    int kind = std::atoi(values[1].c_str());
+    double hp = std::atof(values[2].c_str()), defence = std::atof(values[4].c_str());
+    double sp = std::atof(values[8].c_str());
+    long score = std::atol(values[9].c_str());
+    const std::string& sound = values[5];
+    bool soundOk = sound.size() == 7 && sound.compare(0, 6, "E_BURN") == 0 && sound[6] >= '0' && sound[6] <= '4';
+    if (hp <= 0) why = "hit points not above 0";
+    else if (defence >= attack) why = "defence not below the player's attack";
+    else if (sp < 0 || score < 0) why = "negative reward";
+    else if (!soundOk) why = "unknown explosion sound";
+    else if (type == 5 && (kind != 11 || score < 100000)) why = "boss must be kind 11 worth 100000 or more";
+    else if (type != 5 && kind == 11) why = "only the boss may be kind 11";
+    return why.empty();
 }
 
 }  // namespace
@@ -149,7 +179,8 @@ bool CheckRunDir(const std::string& run) {
     for (int n = 0; n < 6; ++n) {
         char rel[64];
         std::snprintf(rel, sizeof rel, "/data/enemy/enemy%d.txt", n);
-        if (!Exists(run + rel)) fault(run + rel, "missing");
+        std::string why;
+        if (!CheckEnemyData(run + rel, n, why)) fault(run + rel, why.c_str());
     }
     if (faults == 0) std::printf("all material present\n");
     return faults == 0;
