@@ -55,7 +55,12 @@ inline std::string ScratchPath(const std::string& name) {
            std::to_string(getpid()) + "-" + name;
 }
 
+// A file of the source tree; without KORVEL_SOURCE_DIR, found from where this
+// header was compiled.
 inline std::string SourcePath(const std::string& relative) {
     const char* src = getenv("KORVEL_SOURCE_DIR");
-    return std::string(src ? src : ".") + "/" + relative;
+    if (src && *src) return std::string(src) + "/" + relative;
+    std::string here = __FILE__;
+    size_t at = here.rfind("tests/kit/");
+    return (at == std::string::npos ? std::string("./") : here.substr(0, at)) + relative;
 }
