@@ -1,11 +1,13 @@
 // KeyConfig.txt: eight lines, one KeyAssignment each, read with the rules of
 // formatted input (blanks match any white space, a mismatch stops the reads
-// where they stand, unreached fields keep their value).
-#include <cctype>
-#include <cstdio>
+// where they stand, unreached fields keep their value). The matcher is our
+// own rather than fscanf so that a number too large for 32 bits is caught.
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 
 #include "input/padinput.h"
 
