@@ -101,7 +101,7 @@ void RuneCircle(Canvas& c, float cx, float cy, float r) {
         float core = Coverage(line);
         float halo = std::exp(-std::max(line, 0.0f) / 3.0f) * 0.45f;
         Rgba col = Mix(Hex(0x60c8ff), Hex(0xffffff), core * 0.7f);
-        col.a = std::max(core, halo) * 0.85f;
+        col.a = std::max(core, halo) * 0.6f;
         return col;
     });
 }
@@ -123,9 +123,9 @@ Canvas CharaArt() {
         float k = i / 11.0f;
         float wave = 14 * std::sin(i * 2.3f);
         Pt a{404 - 8 * k, 176 + hy + 16 * k};
-        Pt b{350 - 20 * k, 160 + hy + 50 * k};
-        Pt cc{290 - 30 * k + wave, 240 + hy + 60 * k};
-        Pt d{205 - 30 * k + wave, 300 + hy + 120 * k};
+        Pt b{356 - 12 * k, 170 + hy + 40 * k};
+        Pt cc{322 - 16 * k + wave * 0.6f, 250 + hy + 60 * k};
+        Pt d{296 - 14 * k + wave, 330 + hy + 110 * k};
         backHair.push_back(Strand(a, b, cc, d, 30 - 8 * k, 3.0f));
         if (i % 3 == 1) shineLines.push_back(Strand({a.x - 20, a.y - 6}, {b.x - 10, b.y - 4}, {cc.x, cc.y - 6}, {d.x + 40, d.y - 20}, 1.6f, 0.4f));
     }
