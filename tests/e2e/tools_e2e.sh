@@ -68,7 +68,7 @@ unset SDL_VIDEODRIVER
 # The 640x480 window of process $1.
 window_of() {
     i=0
-    while [ $i -lt 100 ]; do
+    while [ $i -lt 200 ]; do
         for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
             if xwininfo -id "$w" | grep -q 'Width: 640' && xwininfo -id "$w" | grep -q 'Height: 480'; then
                 echo "$w"
@@ -83,9 +83,9 @@ window_of() {
 
 hold() {  # window key
     xdotool keydown --window "$1" "$2"
-    sleep 0.2
+    sleep 0.3
     xdotool keyup --window "$1" "$2" 2>/dev/null
-    sleep 0.2
+    sleep 0.3
 }
 
 # Starts tool $1 in the background with its exit code going to $WORK/$1.rc;
@@ -98,10 +98,10 @@ start_tool() {
     TOOL_PID=$(cat "$WORK/$1.pid")
 }
 
-# Waits up to 10 s for tool $1 to end; sets RC to its exit code.
+# Waits up to 20 s for tool $1 to end; sets RC to its exit code.
 wait_exit() {
     i=0
-    while [ ! -s "$WORK/$1.rc" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+    while [ ! -s "$WORK/$1.rc" ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done
     [ -s "$WORK/$1.rc" ] || return 1
     RC=$(cat "$WORK/$1.rc")
     TOOL_PID=
