@@ -156,6 +156,65 @@ static inline void PutSource(uint32_t* dst, uint32_t src, int transparent, int b
     PutPixel(dst, bright ? Brighten(src) : src, alpha);
 }
 
+// The draw state as one span of a picture needs it, copied into locals so
+// the compiler keeps it in registers while it writes the screen.
+struct SpanParams {
+    int add;          // additive blend
+    int addParam;     // 0..255
+    int bright;       // brightness other than 255, 255, 255 applies
+    int br, bg, bb;
+    int transparent;  // honour the picture's alpha
+};
+
+static inline uint32_t BlendOne(uint32_t d, uint32_t s, const SpanParams& p) {
+    int alpha = p.transparent ? (int)(s >> 24) : 255;
+    int sr = (s >> 16) & 0xFF, sg = (s >> 8) & 0xFF, sb = s & 0xFF;
+    if (p.bright) {
+        sr = sr * p.br / 255;
+        sg = sg * p.bg / 255;
+        sb = sb * p.bb / 255;
+    }
+    int dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+    if (p.add) {
+        int a = alpha * p.addParam;
+        dr += sr * a / 65025;
+        dg += sg * a / 65025;
+        db += sb * a / 65025;
+        if (dr > 255) dr = 255;
+        if (dg > 255) dg = 255;
+        if (db > 255) db = 255;
+    } else if (alpha == 255) {
+        return ((uint32_t)sr << 16) | ((uint32_t)sg << 8) | (uint32_t)sb;
+    } else {
+        dr += (sr - dr) * alpha / 255;
+        dg += (sg - dg) * alpha / 255;
+        db += (sb - db) * alpha / 255;
+    }
+    return ((uint32_t)dr << 16) | ((uint32_t)dg << 8) | (uint32_t)db;
+}
+
+static void Span(uint32_t* dst, const uint32_t* src, const int* sxs, int n, const SpanParams& p) {
+    if (!p.add && !p.bright) {
+        // The common cases: a plain copy, or one keyed by alpha.
+        if (!p.transparent) {
+            for (int i = 0; i < n; i++) dst[i] = src[sxs[i]] & 0xFFFFFF;
+            return;
+        }
+        for (int i = 0; i < n; i++) {
+            uint32_t s = src[sxs[i]];
+            uint32_t a = s >> 24;
+            if (a == 255) dst[i] = s & 0xFFFFFF;
+            else if (a) dst[i] = BlendOne(dst[i], s, p);
+        }
+        return;
+    }
+    for (int i = 0; i < n; i++) {
+        uint32_t s = src[sxs[i]];
+        if (p.transparent && (s >> 24) == 0) continue;
+        dst[i] = BlendOne(dst[i], s, p);
+    }
+}
+
 // Destination rectangle [x1, x2) x [y1, y2) of a w x h picture, nearest
 // sampling; clipped to the screen.
 static void StretchPicture(int64_t x1, int64_t y1, int64_t x2, int64_t y2,
@@ -167,20 +226,15 @@ static void StretchPicture(int64_t x1, int64_t y1, int64_t x2, int64_t y2,
     int64_t cx2 = x2 > KitScreenWidth ? KitScreenWidth : x2;
     int64_t cy2 = y2 > KitScreenHeight ? KitScreenHeight : y2;
     if (cx1 >= cx2 || cy1 >= cy2) return;
-    int bright = useBrightness && !IsPlainBrightness();
-    int plain = !transparent && !bright && s_draw.blendMode == KitBlendNone;
+    const SpanParams p = {s_draw.blendMode == KitBlendAdd, s_draw.blendParam,
+                          useBrightness && !IsPlainBrightness(), s_draw.brightR,
+                          s_draw.brightG, s_draw.brightB, transparent};
+    int n = (int)(cx2 - cx1);
     int sxs[KitScreenWidth];
-    for (int64_t x = cx1; x < cx2; x++) sxs[x - cx1] = (int)((x - x1) * w / dw);
+    for (int i = 0; i < n; i++) sxs[i] = (int)((cx1 + i - x1) * w / dw);
     for (int64_t y = cy1; y < cy2; y++) {
         int sy = (int)((y - y1) * h / dh);
-        const uint32_t* src = pixels + (int64_t)sy * pitch;
-        uint32_t* dst = g_kitScreen + y * KitScreenWidth;
-        if (plain) {
-            for (int64_t x = cx1; x < cx2; x++) dst[x] = src[sxs[x - cx1]] & 0xFFFFFF;
-        } else {
-            for (int64_t x = cx1; x < cx2; x++)
-                PutSource(dst + x, src[sxs[x - cx1]], transparent, bright);
-        }
+        Span(g_kitScreen + y * KitScreenWidth + cx1, pixels + (int64_t)sy * pitch, sxs, n, p);
     }
 }
 

@@ -22,6 +22,9 @@ struct KitCore {
 };
 extern KitCore g_kit;
 
+// Shows the screen in the window, letterboxed, without the flip's rate cap.
+void KitPresentScreen();
+
 // The 640x480 screen every draw call writes: 0xAARRGGBB, alpha unused.
 extern uint32_t g_kitScreen[KitScreenWidth * KitScreenHeight];
 

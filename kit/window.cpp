@@ -178,13 +178,17 @@ static void CapFlipRate() {
     }
 }
 
-int FlipScreen() {
-    if (!g_kit.running) return -1;
+void KitPresentScreen() {
     SDL_UpdateTexture(g_kit.texture, nullptr, g_kitScreen, KitScreenWidth * 4);
     SDL_SetRenderDrawColor(g_kit.renderer, 0, 0, 0, 255);
     SDL_RenderClear(g_kit.renderer);
     SDL_RenderCopy(g_kit.renderer, g_kit.texture, nullptr, nullptr);
     SDL_RenderPresent(g_kit.renderer);
+}
+
+int FlipScreen() {
+    if (!g_kit.running) return -1;
+    KitPresentScreen();
     CapFlipRate();
     return 0;
 }
