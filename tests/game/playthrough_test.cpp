@@ -1,0 +1,212 @@
+// Whole games on the test double: from the title through a new game to the
+// boss, its death, the clear scene and back to the title; then a game lost to
+// the enemies' bullets, the game-over scene and back. The bullet pool and the
+// enemy groups keep their invariants in every frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "game/background.h"
+#include "game/blade.h"
+#include "game/boss.h"
+#include "game/bullets.h"
+#include "game/endscenes.h"
+#include "game/enemies.h"
+#include "game/frame.h"
+#include "game/init.h"
+#include "game/player.h"
+#include "game/title.h"
+#include "input/padinput.h"
+#include "tests/double/kit_double.h"
+#include "tests/game/game_dir.h"
+
+namespace {
+
+// One pass of the frame loop's body, without the pacing and the rate text.
+void RunOneFrame() {
+    UpdatePadInput();
+    g_heldCopy = g_heldMask;
+    switch (g_scene) {
+    case SceneGameOver: RunGameOverScene(); break;
+    case SceneTitle: RunTitleScene(); break;
+    case SceneCredits: RunCreditsScene(); break;
+    case ScenePlay: RunPlayScene(); break;
+    case SceneClear: RunClearScene(); break;
+    }
+}
+
+// The pool and group invariants, as they stand between frames.
+::testing::AssertionResult InvariantsHold() {
+    int live = 0;
+    for (int i = 0; i < BulletPoolSize; ++i) {
+        if (g_bullets[i].State == BulletFree) continue;
+        ++live;
+        if (i >= g_bulletCount) {
+            return ::testing::AssertionFailure() << "live bullet " << i << " behind the count "
+                                                 << g_bulletCount;
+        }
+    }
+    if (live != g_bulletCount) {
+        return ::testing::AssertionFailure() << live << " live bullets, count " << g_bulletCount;
+    }
+    int active = 0;
+    int formations = 0;
+    for (int s = 0; s < GroupSlotCount; ++s) {
+        const EnemyGroup& group = g_groups[s];
+        int alive = 0;
+        for (const Enemy& m : group.Members) alive += m.State != EnemyDead;
+        if (!group.Active) {
+            if (alive) return ::testing::AssertionFailure() << "inactive slot " << s << " has members";
+            continue;
+        }
+        if (s != active) return ::testing::AssertionFailure() << "active slot " << s << " after a gap";
+        ++active;
+        if (group.Members[0].Think != ThinkBoss) ++formations;
+        if (alive != group.AliveCount || alive == 0) {
+            return ::testing::AssertionFailure() << "slot " << s << " AliveCount " << group.AliveCount
+                                                 << " for " << alive << " members";
+        }
+    }
+    if (active != g_groupCount) {
+        return ::testing::AssertionFailure() << active << " active slots, count " << g_groupCount;
+    }
+    if (formations > 2) return ::testing::AssertionFailure() << formations << " random formations";
+    return ::testing::AssertionSuccess();
+}
+
+void Hold(int key, bool down) { kd::g.keys[key] = down ? 1 : 0; }
+
+void ReleaseAll() {
+    for (unsigned char& k : kd::g.keys) k = 0;
+}
+
+// A fresh decide press on screens that count it in SpecialCount.
+void PressDecideAfterRelease() {
+    Hold(KeyZ, g_player.SpecialCount == 0 && !kd::g.keys[KeyZ]);
+}
+
+const Enemy* FindBoss() {
+    for (int s = 0; s < g_groupCount; ++s) {
+        const Enemy& m = g_groups[s].Members[0];
+        if (m.Think == ThinkBoss && m.State != EnemyDead) return &m;
+    }
+    return nullptr;
+}
+
+// The nearest enemy on the screen that the blade could still hurt.
+const Enemy* FindPrey() {
+    const Enemy* best = nullptr;
+    double bestD2 = 0.0;
+    for (int s = 0; s < g_groupCount; ++s) {
+        for (const Enemy& m : g_groups[s].Members) {
+            if (m.State != EnemyAlive && m.State != EnemyHit) continue;
+            if (m.Y < 0.0 || m.Y > 480.0 || m.X < 0.0 || m.X > 640.0) continue;
+            const double dx = m.X - g_player.X;
+            const double dy = m.Y - g_player.Y;
+            const double d2 = dx * dx + dy * dy;
+            if (!best || d2 < bestD2) {
+                best = &m;
+                bestD2 = d2;
+            }
+        }
+    }
+    return best;
+}
+
+// Steers toward (x, y) and keeps the blade turning.
+void Steer(double x, double y) {
+    const double dead = 4.0;
+    Hold(KeyLeft, x < g_player.X - dead);
+    Hold(KeyRight, x > g_player.X + dead);
+    Hold(KeyUp, y < g_player.Y - dead);
+    Hold(KeyDown, y > g_player.Y + dead);
+    Hold(KeyC, g_blade.Turn == TurnIdle && !kd::g.keys[KeyC]);
+}
+
+// Hunts the nearest enemy, or the boss: beside and below it while it sweeps
+// its lasers, on the side it comes from.
+void Hunt() {
+    if (const Enemy* boss = FindBoss()) {
+        if (boss->Mode == ModeLaser) {
+            Steer(boss->X + (boss->Vx < 0.0 ? 40.0 : -40.0), boss->Y + 50.0);
+        } else {
+            Steer(boss->X, boss->Y + 60.0);
+        }
+        return;
+    }
+    if (const Enemy* prey = FindPrey()) {
+        Steer(prey->X, prey->Y + 50.0);
+    } else {
+        Steer(320.0, 400.0);
+    }
+}
+
+class PlaythroughTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kd::Reset();
+        kd::g.recording = false;
+        ASSERT_TRUE(EnterGameDir("playthrough", true)) << "enemy data not found";
+        ASSERT_TRUE(InitGame());
+        g_scene = SceneTitle;
+        g_player.Keys[KeyF12] = 0;
+        g_menuSelection = 0;
+        g_clearFrames = 0;
+    }
+    void TearDown() override { LeaveGameDir(); }
+
+    // Runs frames until the scene is reached or the limit passes; checks the
+    // invariants after every frame. Returns the frames run, or -1.
+    template <typename Autopilot>
+    int RunUntil(Scene scene, int limit, Autopilot autopilot) {
+        for (int frame = 1; frame <= limit; ++frame) {
+            autopilot();
+            RunOneFrame();
+            EXPECT_TRUE(InvariantsHold()) << "frame " << frame << " scene " << g_scene;
+            if (::testing::Test::HasFailure()) return -1;
+            if (g_scene == scene) return frame;
+        }
+        return -1;
+    }
+};
+
+TEST_F(PlaythroughTest, ToTheBossThroughTheClearAndBackThenAGameLost) {
+    ASSERT_GT(RunUntil(ScenePlay, 10, PressDecideAfterRelease), 0);
+    ReleaseAll();
+    // The bullets still hit and shake the player but deal no damage: this run
+    // is about the way through the stage, not about surviving it.
+    g_player.Defence = 1.0e6;
+
+    // The formations come and go for a while; then the long climb to the boss
+    // score is skipped.
+    const int ClimbFrames = 3000;
+    const int32_t BossScore = 100000;
+    int frames = 0;
+    bool bossSeen = false;
+    const int played = RunUntil(SceneClear, 60 * 60 * 10, [&] {
+        Hunt();
+        if (++frames == ClimbFrames) g_player.Score = BossScore;
+        bossSeen = bossSeen || FindBoss() != nullptr;
+    });
+    ASSERT_GT(played, 0) << "score " << g_player.Score << " phase " << g_background.Phase;
+    EXPECT_TRUE(bossSeen);
+    EXPECT_GE(g_player.Score, 200000);
+    EXPECT_EQ(g_background.Phase, PhaseCleared);
+
+    ReleaseAll();
+    const int cleared = RunUntil(SceneTitle, 300, [] { Hold(KeyZ, g_clearFrames >= 100); });
+    EXPECT_EQ(cleared, 121);  // the decide counts from the 121st clear frame
+    ReleaseAll();
+
+    // A new game with nobody at the controls ends in the game-over scene.
+    ASSERT_GT(RunUntil(ScenePlay, 10, PressDecideAfterRelease), 0);
+    ReleaseAll();
+    EXPECT_EQ(g_player.Defence, 128.0);
+    const int lost = RunUntil(SceneGameOver, 60 * 60 * 30, [] {});
+    ASSERT_GT(lost, 0) << "hp " << g_player.Hp;
+    EXPECT_EQ(g_player.State, PlayerDead);
+    ASSERT_GT(RunUntil(SceneTitle, 10, [] { Hold(KeyZ, true); }), 0);
+}
+
+}  // namespace
