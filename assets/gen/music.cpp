@@ -418,7 +418,7 @@ Song StageTheme() {
 
 Song BossTheme() {
     Song s{172, 2, 24, {}};
-    const int minor[7] = {2, 4, 5, 7, 9, 10, 0};  // D minor
+    const int minor[7] = {2, 4, 5, 7, 9, 10, 1};  // D harmonic minor
     const char* melodyA[8] = {
         "D5:3 F5:3 A5:2",     "G5:2 F5:2 E5:2 C#5:2", "D5:3 F5:3 Bb5:2", "A5:4 G5:2 E5:2",
         "D6:3 C6:1 A5:2 F5:2", "G5:2 A5:2 F5:2 D5:2", "Bb5:3 A5:1 G5:2 D5:2", "C#5:4 E5:2 A5:2",

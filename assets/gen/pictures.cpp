@@ -18,24 +18,29 @@ const Rgba kInk = {0.06f, 0.03f, 0.10f, 1.0f};  // outline of every sprite
 Canvas Player() {
     Canvas c = MakeCanvas(32, 48);
     std::vector<Part> parts = {
-        // ponytail streaming behind the head
-        MakePart(Polygon({16, 10, 22, 14, 26, 26, 23, 33, 20, 24, 15, 16}, 1.0f), 0x5a1040, 0xff5fa8, 2.0f),
-        // boots and legs
-        MakePart(Capsule(12.5f, 34, 11.5f, 44, 2.6f), 0x1a1830, 0x6a6ab8, 1.5f),
-        MakePart(Capsule(19.5f, 34, 20.5f, 44, 2.6f), 0x1a1830, 0x6a6ab8, 1.5f),
-        // coat: a flared hem around the hips
-        MakePart(Polygon({10, 19, 22, 19, 27, 38, 16, 35, 5, 38}, 1.0f), 0x102050, 0x4f8cff, 3.0f),
-        // gold trim down the coat
-        MakePart(Capsule(16, 21, 16, 34, 1.0f), 0x8a5a10, 0xffe070, 1.0f, 0.8f),
+        // ponytail streaming out to the side
+        MakePart(Polygon({14, 10, 20, 9, 26, 17, 29, 28, 25, 24, 19, 17}, 1.0f), 0x5a1040, 0xff6ab0, 2.5f, 0.4f),
+        // legs and boots
+        MakePart(Capsule(12.5f, 34, 11.5f, 43.5f, 2.7f), 0x1a1830, 0x6a6ab8, 1.5f),
+        MakePart(Capsule(19.5f, 34, 20.5f, 43.5f, 2.7f), 0x1a1830, 0x6a6ab8, 1.5f),
+        MakePart(Capsule(11, 43, 11.5f, 44.5f, 2.9f), 0x301820, 0xb07080, 1.5f, 0.5f),
+        MakePart(Capsule(21, 43, 20.5f, 44.5f, 2.9f), 0x301820, 0xb07080, 1.5f, 0.5f),
+        // coat flaring out over the hips
+        MakePart(Polygon({9, 19, 23, 19, 28, 37, 21, 34, 16, 38, 11, 34, 4, 37}, 1.0f), 0x102050, 0x5a98ff, 3.0f, 0.3f),
+        // gold shoulder guards and trim
+        MakePart(Circle(8.5f, 20.5f, 3.4f), 0x805010, 0xffe080, 2.0f, 0.8f),
+        MakePart(Circle(23.5f, 20.5f, 3.4f), 0x805010, 0xffe080, 2.0f, 0.8f),
+        MakePart(Capsule(16, 22, 16, 35, 0.9f), 0x8a5a10, 0xffe070, 1.0f, 0.8f),
         // arms reaching for the hilt at the centre
-        MakePart(Capsule(9, 21, 14, 27, 2.2f), 0x24305a, 0x7aa0ff, 1.5f),
-        MakePart(Capsule(23, 21, 18, 27, 2.2f), 0x24305a, 0x7aa0ff, 1.5f),
-        MakePart(Circle(16, 27, 2.6f), 0xb07060, 0xffe0d0, 1.5f),
-        // head and hair
-        MakePart(Circle(16, 12, 7.0f), 0x6a1a50, 0xff7ab8, 3.0f, 0.6f),
-        MakePart(Polygon({9, 9, 12, 4, 20, 4, 23, 9, 22, 14, 16, 11, 10, 14}, 0.5f), 0x501040, 0xff90c8, 2.0f, 0.5f),
+        MakePart(Capsule(9, 22, 14, 27, 2.1f), 0x24305a, 0x7aa0ff, 1.5f),
+        MakePart(Capsule(23, 22, 18, 27, 2.1f), 0x24305a, 0x7aa0ff, 1.5f),
+        MakePart(Circle(16, 27, 2.5f), 0xb07060, 0xffe0d0, 1.5f),
+        // head seen from behind: hair all round, a hint of ear and cheek
+        MakePart(Circle(16, 12, 7.2f), 0x6a1a50, 0xff80bc, 3.5f, 0.7f),
+        MakePart(Polygon({9, 11, 11, 5, 16, 3.5f, 21, 5, 23, 11, 20, 9, 16, 10, 12, 9}, 0.5f), 0x6a1a50, 0xffa0d0, 2.0f,
+                 0.6f),
         // glowing hair ornament
-        MakePart(Circle(20.5f, 6.5f, 1.6f), 0x20a0c0, 0xc0ffff, 1.0f, 1.0f),
+        MakePart(Circle(21, 6.5f, 1.7f), 0x20a0c0, 0xd0ffff, 1.0f, 1.0f),
     };
     DrawParts(c, parts, kInk, 1.2f);
     return c;
@@ -160,6 +165,29 @@ Canvas Enemy5() {  // the boss: a crimson warship, cannons at both sides
         MakePart(Polygon({cx - 10, 128, cx + 10, 128, cx + 6, 160, cx - 6, 160}, 1.5f), 0x30303a, 0xc0c0d8, 3.0f, 0.7f),
     };
     DrawParts(c, parts, kInk, 1.6f);
+    // panel seams on the wings and the hull
+    ShadeOver(c, [&](float x, float y) {
+        float d = 1e30f;
+        for (int side = -1; side <= 1; side += 2) {
+            d = std::min(d, SdSegment(x, y, cx + side * 48, 60, cx + side * 60, 128));
+            d = std::min(d, SdSegment(x, y, cx + side * 62, 112, cx + side * 140, 100));
+            d = std::min(d, SdSegment(x, y, cx + side * 20, 140, cx + side * 8, 166));
+        }
+        d = std::min(d, SdSegment(x, y, cx - 26, 62, cx + 26, 62));
+        Rgba col = Hex(0x12061a);
+        // only on the hull itself, never out over the transparent black
+        float under = c.px[static_cast<size_t>(y) * c.w + static_cast<size_t>(x)].a;
+        col.a = Coverage(d - 0.6f) * 0.8f * (under > 0.99f ? 1.0f : 0.0f);
+        return col;
+    });
+    // a hot ring around the core and the engines at the back
+    ShadeOver(c, [&](float x, float y) {
+        float ring = std::fabs(SdCircle(x, y, cx, 96, 18)) - 1.3f;
+        float eng = std::min(SdBox(x, y, cx - 16, 4, 6, 3, 2), SdBox(x, y, cx + 16, 4, 6, 3, 2));
+        Rgba col = ring < eng ? Hex(0xffb0c0) : Mix(Hex(0xffe080), Hex(0xff7020), Clamp01(y / 7));
+        col.a = Coverage(std::min(ring, eng));
+        return col;
+    });
     // glowing slits along the hull
     for (int i = 0; i < 4; ++i) {
         float y = 66 + i * 10.0f;
