@@ -1,0 +1,143 @@
+# Shared pieces of korvel's end-to-end tests: a private Xvfb, windows found by
+# process or title, keys held with real X input, screenshots and exit codes.
+# Source it from a bash script:  . "$(dirname "$0")/harness.sh"
+# Exit code 77 tells CTest the test was skipped (SKIP_RETURN_CODE).
+
+E2E_SKIP=77
+E2E_WORK=
+E2E_XVFB_PID=
+E2E_PIDS=()
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+e2e_skip() {
+    echo "SKIP: $*"
+    exit $E2E_SKIP
+}
+
+# e2e_require TOOL...: skips the test unless every tool is installed.
+e2e_require() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
+    done
+}
+
+# Kills what the test started (only those processes) and removes the work folder.
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do
+        kill -9 "$pid" 2>/dev/null
+    done
+    if [ -n "$E2E_XVFB_PID" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+    fi
+    [ -n "$E2E_WORK" ] && rm -rf "$E2E_WORK"
+}
+
+# e2e_begin NAME: work folder in $E2E_WORK, cleanup on exit, silent audio.
+e2e_begin() {
+    E2E_WORK=$(mktemp -d "/tmp/korvel-e2e-$1.XXXXXX") || e2e_fail "no work folder"
+    trap e2e_cleanup EXIT
+    export SDL_AUDIODRIVER=dummy
+    unset SDL_VIDEODRIVER
+}
+
+# e2e_start_xvfb: a display of our own on the first free number; sets DISPLAY.
+e2e_start_xvfb() {
+    e2e_require Xvfb xwininfo
+    local n=150 i
+    while [ $n -lt 250 ]; do
+        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+            E2E_XVFB_PID=$!
+            for ((i = 0; i < 50; i++)); do
+                xwininfo -root -display ":$n" >/dev/null 2>&1 && break
+                kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+                sleep 0.1
+            done
+            if xwininfo -root -display ":$n" >/dev/null 2>&1; then
+                export DISPLAY=":$n"
+                return 0
+            fi
+            kill "$E2E_XVFB_PID" 2>/dev/null
+            E2E_XVFB_PID=
+        fi
+        n=$((n + 1))
+    done
+    e2e_skip "no free X display"
+}
+
+# e2e_track PID: kill the process at the end if it is still there.
+e2e_track() {
+    E2E_PIDS+=("$1")
+}
+
+# e2e_window_titled TITLE [SECONDS]: prints the id of the top-level window
+# with that exact name (UTF-8 names included), waiting for it to appear.
+e2e_window_titled() {
+    local title=$1 tries=$((${2:-10} * 10)) i id
+    for ((i = 0; i < tries; i++)); do
+        id=$(xwininfo -root -tree 2>/dev/null |
+            awk -v t="\"$title\":" 'index($0, t) { print $1; exit }')
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_size WINDOW: prints "WIDTHxHEIGHT".
+e2e_size() {
+    xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
+
+# e2e_hold WINDOW KEY [SECONDS]: holds a key long enough for a frame to see
+# it (a plain key press can fall between two polls).
+e2e_hold() {
+    xdotool keydown --window "$1" "$2" 2>/dev/null
+    sleep "${3:-0.2}"
+    xdotool keyup --window "$1" "$2" 2>/dev/null
+    return 0
+}
+
+# e2e_wait_exit PID [SECONDS]: waits for a child of this shell to end and
+# prints its exit code; fails if it is still running after the time.
+e2e_wait_exit() {
+    local pid=$1 tries=$((${2:-10} * 10)) i
+    for ((i = 0; i < tries; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && return 1
+    wait "$pid"
+    echo $?
+}
+
+# e2e_shot WINDOW FILE: screenshot of a window.
+e2e_shot() {
+    import -window "$1" "$2" 2>/dev/null
+}
+
+# e2e_mask IN OUT GEOMETRY: the near-white pixels of a crop (WxH+X+Y) as a
+# black and white picture, so text drawn in white can be compared whatever
+# lies under its soft edges.
+e2e_mask() {
+    convert "$1" -crop "$3" +repage -colorspace gray -threshold 85% "$2"
+}
+
+# e2e_both OUT A B: white only where both masks are white (drops what moved).
+e2e_both() {
+    convert "$2" "$3" -compose darken -composite "$1"
+}
+
+# e2e_diff A B: prints the number of differing pixels.
+e2e_diff() {
+    compare -metric AE "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
+}
