@@ -342,7 +342,7 @@ Canvas Background() {
         float wy = Fbm(u, v + 1.3f, 4, 23, 0, period);
         float n = Fbm(u + 1.6f * wx, v + 1.6f * wy, 6, 37, 0, period);
         float ridge = 1 - std::fabs(Fbm(u * 2 + 3, v * 2, 5, 53, 0, period * 2) * 2 - 1);
-        float tint = Fbm(u * 0.7f, v * 0.7f + 9, 3, 71, 0, period);
+        float tint = Fbm(u * 0.5f, v * 0.5f, 3, 71, 0, period / 2);  // half scale, half period: still tiles
         float density = Smooth(0.46f, 0.78f, n) * (0.55f + 0.45f * ridge * ridge);
         Rgba deep = Hex(0x301060), mid = Hex(0xb03a8a), hot = Hex(0xffb0c8), teal = Hex(0x1f7a9a);
         Rgba col = Mix(deep, Mix(teal, mid, Smooth(0.35f, 0.65f, tint)), Clamp01(density * 1.6f));
