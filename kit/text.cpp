@@ -307,4 +307,5 @@ void KitFontsStop() {
     }
     s_defaultFont = -1;
     if (TTF_WasInit()) TTF_Quit();
+    FcFini();
 }
