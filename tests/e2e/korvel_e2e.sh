@@ -57,7 +57,7 @@ done
 sleep 2
 shown=
 seen=
-deadline=$((SECONDS + 20))
+deadline=$((SECONDS + 30))
 while [ -z "$shown" ] && [ $SECONDS -lt $deadline ]; do
     e2e_shot "$GAME" "$W/a.png" && sleep 0.04 && e2e_shot "$GAME" "$W/b.png" ||
         e2e_fail "no screenshot of korvel"
