@@ -1,0 +1,169 @@
+// korvel's heaviest play frame: a full bullet pool holding a laser column, the
+// boss firing its next column into it, three full enemy groups, every star
+// and the HUD. Prints the median time of the frame's logic alone and of the
+// whole frame drawn on the software renderer.
+//
+//   korvel_play_bench [RUN_DIR]
+//
+// Runs headless (dummy video and audio) in RUN_DIR, where the material and
+// the enemy data lie. Every measured frame starts from the same saved state.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "game/background.h"
+#include "game/blade.h"
+#include "game/boss.h"
+#include "game/bullets.h"
+#include "game/enemies.h"
+#include "game/formations.h"
+#include "game/frame.h"
+#include "game/graphics.h"
+#include "game/player.h"
+#include "game/title.h"
+#include "kit/kit.h"
+
+#ifndef KORVEL_DEFAULT_RUN_DIR
+#define KORVEL_DEFAULT_RUN_DIR "."
+#endif
+
+namespace {
+
+constexpr int Frames = 300;
+
+struct Saved {
+    Bullet bullets[BulletPoolSize];
+    int32_t bulletCount;
+    EnemyGroup groups[GroupSlotCount];
+    int32_t groupCount;
+    Player player;
+    Blade blade;
+    Background background;
+    Star stars[StarCount];
+};
+
+Saved g_saved;
+
+void Save() {
+    std::copy(g_bullets, g_bullets + BulletPoolSize, g_saved.bullets);
+    g_saved.bulletCount = g_bulletCount;
+    std::copy(g_groups, g_groups + GroupSlotCount, g_saved.groups);
+    g_saved.groupCount = g_groupCount;
+    g_saved.player = g_player;
+    g_saved.blade = g_blade;
+    g_saved.background = g_background;
+    std::copy(g_stars, g_stars + StarCount, g_saved.stars);
+}
+
+void Restore() {
+    std::copy(g_saved.bullets, g_saved.bullets + BulletPoolSize, g_bullets);
+    g_bulletCount = g_saved.bulletCount;
+    std::copy(g_saved.groups, g_saved.groups + GroupSlotCount, g_groups);
+    g_groupCount = g_saved.groupCount;
+    g_player = g_saved.player;
+    g_blade = g_saved.blade;
+    g_background = g_saved.background;
+    std::copy(g_saved.stars, g_saved.stars + StarCount, g_stars);
+}
+
+void PlaceGroup(int slot, int formation, double lift) {
+    EnemyGroup& group = g_groups[slot];
+    group.Active = 1;
+    g_formationInits[formation](group);
+    for (Enemy& m : group.Members) {
+        m.Y += lift;
+        m.HitY = m.Y;
+    }
+    g_groupCount += 1;
+}
+
+// Two nine-member formations on screen, the boss sweeping under its lasers,
+// and a pool filled to the last record.
+void BuildWorstFrame() {
+    StartNewGame();
+    g_player.Score = 150000;
+    g_background.Phase = PhaseBossFight;
+    PlaceGroup(0, 0, 250.0);
+    PlaceGroup(1, 2, 300.0);
+    PlaceGroup(2, BossType, 0.0);
+    Enemy& boss = g_groups[2].Members[0];
+    boss.Y = boss.H / 2 + 5;
+    boss.HitY = boss.Y;
+    boss.BossTimer = 700;
+    boss.Mode = ModeLaser;
+    FireLaserColumn(boss.X, boss.Y, -3.3, boss.Power, &g_bulletGraphs[3], 16.0);
+    for (int i = 0; g_bulletCount < BulletPoolSize; ++i) {
+        Bullet b{};
+        b.X = (i * 37) % 640;
+        b.Y = (i * 53) % 400;
+        b.Vx = 0.5;
+        b.Vy = 1.0;
+        b.Kind = BulletNormal;
+        b.Power = 150.0;
+        b.Graph = &g_bulletGraphs[i % 6];
+        b.R = 8.0;
+        SpawnBullets(&b, 1);
+    }
+    g_player.Defence = 1.0e6;  // hit and shaken, never killed
+}
+
+// The play frame's updates without its draws.
+void PlayLogic() {
+    g_player.Input(g_player);
+    g_background.Update(g_background);
+    g_player.Move(g_player);
+    g_player.SpecialMove(g_player);
+    g_blade.Update(g_blade, g_player);
+    UpdateEnemyGroups();
+    SpawnEnemyGroup();
+    HitEnemiesWithBlade(g_blade);
+    CollideBullets();
+    ApplyEnemyDamage();
+    MoveBullets();
+    CompactBullets();
+}
+
+template <typename F>
+double MedianMs(F frame) {
+    std::vector<double> ms;
+    for (int f = 0; f < Frames; ++f) {
+        Restore();
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        const auto end = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    const char* runDir = argc > 1 ? argv[1] : KORVEL_DEFAULT_RUN_DIR;
+    if (chdir(runDir) != 0) {
+        std::fprintf(stderr, "cannot enter %s\n", runDir);
+        return 1;
+    }
+    if (!StartKorvel()) return 1;
+    BuildWorstFrame();
+    Save();
+    std::printf("worst play frame: %d live bullets, %d groups, %d stars\n", g_bulletCount,
+                g_groupCount, StarCount);
+    const double logic = MedianMs(PlayLogic);
+    const double whole = MedianMs([] {
+        ClearScreen();
+        RunPlayScene();
+    });
+    std::printf("logic alone: median %.4f ms (goal below 0.1 ms)\n", logic);
+    std::printf("logic with drawing, software renderer: median %.3f ms (goal below 3 ms)\n", whole);
+    KitShutdown();
+    return 0;
+}
