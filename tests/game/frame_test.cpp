@@ -505,7 +505,9 @@ TEST_P(FrameStartUp, AsksThenStartsTheKitAndRunsTheGame) {
     EXPECT_EQ(kd::g.calls[0].text, "Project KORVEL");
     EXPECT_EQ(kd::g.calls[1].i[0], 333);
     EXPECT_EQ(kd::g.calls[2].text, "スクリーン設定\nフルスクリーンモードで起動しますか？");
-    if (GetParam().windowed) EXPECT_EQ(kd::g.calls[3].i[0], 1);
+    if (GetParam().windowed) {
+        EXPECT_EQ(kd::g.calls[3].i[0], 1);
+    }
     EXPECT_EQ(kd::CallsOf(kd::Op::SetDrawTarget)[0].i[0], KitBackBuffer);
     EXPECT_EQ(kd::g.calls.back().op, kd::Op::KitShutdown);
     EXPECT_EQ(g_scene, SceneTitle);
