@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,33 @@ bool BmpSize(const std::string& path, int& w, int& h) {
     w = get32(18);
     h = get32(22);
     if (h < 0) h = -h;
+    return true;
+}
+
+// The blade's 22 hit points lie 8, 12, ... 92 pixels above the image centre:
+// each must fall on a drawn (non-black) pixel of the centre column.
+bool BladeCoversHitPoints(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::vector<unsigned char> data;
+    unsigned char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+    std::fclose(f);
+    if (data.size() < 54) return false;
+    auto get32 = [&](size_t at) {
+        return static_cast<int>(data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (data[at + 3] << 24));
+    };
+    int offset = get32(10), w = get32(18), h = get32(22);
+    if (w <= 0 || h <= 0) return false;
+    size_t row = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
+    for (int i = 0; i < 22; ++i) {
+        int x = w / 2, y = h / 2 - 4 * i - 8;
+        if (y < 0) return false;
+        size_t at = static_cast<size_t>(offset) + static_cast<size_t>(h - 1 - y) * row + static_cast<size_t>(x) * 3;
+        if (at + 2 >= data.size()) return false;
+        if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 0) return false;
+    }
     return true;
 }
 
@@ -163,6 +191,7 @@ bool CheckRunDir(const std::string& run) {
         // the V formation must fit nine type-0 images across the screen
         if (std::strstr(p.path, "enemy00.bmp") && w > 71) fault(path, "wider than 71 pixels");
         if (std::strstr(p.path, "enemy05.bmp") && (h < 150 || h > 200)) fault(path, "boss not 150 to 200 high");
+        if (std::strstr(p.path, "blade.bmp") && !BladeCoversHitPoints(path)) fault(path, "hit points off the blade");
     }
     for (const char* s : sounds) {
         std::string path = run + "/" + s;
