@@ -34,7 +34,9 @@ int KitShutdown();
 int ProcessMessages();
 int ClearScreen();  // 0 on success
 int SetDrawTarget(int screen);  // KitBackBuffer
-int FlipScreen();  // shows the back buffer; waits for vsync or caps the rate
+// Shows the back buffer, letterboxed. Sleeps when a program flips faster than
+// 60 times a second on average (a few early frames after a slow spell pass).
+int FlipScreen();
 
 // Icon pictures built into a program: one resource id, several square RGBA
 // images (straight alpha, rows top to bottom, 4 bytes per pixel).
@@ -93,7 +95,9 @@ int GetImageSize(int handle, int* w, int* h);
 // ---- Fonts and text -------------------------------------------------------------
 constexpr int KitFontEdge = 1;  // font type with a one-pixel edge
 // face: "Impact", "ＭＳ 明朝"/"MS Mincho" or anything else (a Japanese gothic).
-// size is the pixel height; thickness 7 and more is bold.
+// size is the pixel height; thickness 7 and more is bold. Texts are UTF-8
+// whatever charSet says; the edge is one pixel whatever edgeSize says; every
+// call makes a new font (handle is not reused).
 int CreateFontToHandle(const char* face, int size, int thickness, int fontType,
                        int charSet, int edgeSize, int italic, int handle);
 int DrawFontString(int x, int y, const char* utf8Text, KitColour colour,
@@ -114,6 +118,8 @@ int GetFormatStringWidth(const char* format, ...)
 int LoadSound(const char* path, int bufferCount, int unionHandle);
 constexpr int KitPlayBack = 1;  // returns at once
 constexpr int KitPlayLoop = 3;  // loops (honouring LOOPSTART/LOOPLENGTH)
+// Other play types are refused. fromTop 0 resumes the last play where it
+// was stopped.
 int PlaySound(int handle, int playType, int fromTop);
 int StopSound(int handle);
 int SetSoundVolume(int volume, int handle);  // 0 silent .. 255 full
@@ -138,7 +144,7 @@ int GetJoypadState(int id, PadDirectState* state);
 constexpr int KitInputPad1 = 1;
 constexpr int KitInputKeyPad1 = 0x1001;
 // Direction and button bits: down 0x1, left 0x2, right 0x4, up 0x8,
-// button i as 0x10 << i.
+// button i as 0x10 << i. Any other input code gives 0.
 int GetJoypadBits(int inputCode);
 
 // DirectInput scan codes used by name in the programs.
