@@ -118,3 +118,43 @@ TEST(KitWindowMode, FullScreenByDefaultWindowAfterChangeWindowMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's own pixels after a flip (the software renderer draws into
+// the window surface).
+uint32_t WindowPixel(int x, int y) {
+    SDL_Surface* surface = SDL_GetWindowSurface(g_kit.window);
+    if (!surface || x >= surface->w || y >= surface->h) return 0xDEADBEEF;
+    uint32_t raw = *(uint32_t*)((uint8_t*)surface->pixels + y * surface->pitch + x * 4);
+    Uint8 r, g, b;
+    SDL_GetRGB(raw, surface->format, &r, &g, &b);
+    return (uint32_t)r << 16 | (uint32_t)g << 8 | b;
+}
+
+TEST_F(KitRunningLifecycle, FlipShowsTheScreenLetterboxedInTheWindow) {
+    struct Case { int w, h; int x, y; uint32_t expected; };
+    // A red pixel at (10, 10) of the screen, white below the screen's middle row.
+    DrawPixel(10, 10, 0xFF0000);
+    DrawBox(0, 240, 640, 480, 0xFFFFFF, 1);
+    const Case cases[] = {
+        {640, 480, 10, 10, 0xFF0000},
+        {640, 480, 11, 10, 0x000000},
+        {1280, 960, 20, 20, 0xFF0000},   // twice the size
+        {1280, 960, 21, 21, 0xFF0000},
+        {1280, 960, 22, 20, 0x000000},
+        {1280, 480, 330, 10, 0xFF0000},  // bars left and right
+        {1280, 480, 100, 400, 0x000000}, // inside the bar
+        {1280, 480, 400, 400, 0xFFFFFF},
+        {640, 960, 10, 250, 0xFF0000},   // bars above and below
+        {640, 960, 10, 100, 0x000000},
+    };
+    for (const Case& c : cases) {
+        SDL_SetWindowSize(g_kit.window, c.w, c.h);
+        ProcessMessages();
+        ASSERT_EQ(FlipScreen(), 0);
+        EXPECT_EQ(WindowPixel(c.x, c.y), c.expected) << c.w << "x" << c.h << " at " << c.x << "," << c.y;
+    }
+}
+
+}  // namespace
