@@ -299,7 +299,11 @@ bool RenderSong(const Song& s, const std::string& path, const char* title) {
     for (const Event& e : s.ev) {
         RenderEvent(e, spb, seed++, buf);
         size_t at = static_cast<size_t>(std::lround(e.beat * spb * kRate));
-        float gl = std::sqrt(0.5f * (1 - e.pan)), gr = std::sqrt(0.5f * (1 + e.pan));
+        // mix levels: melody forward, low end held back so it does not mask it
+        static const float level[] = {1.45f, 1.45f, 1.0f, 0.72f, 0.78f, 1.2f, 1.0f,
+                                      0.72f, 0.9f, 1.0f, 1.0f, 0.8f, 0.9f, 1.0f};
+        float g = level[e.inst];
+        float gl = g * std::sqrt(0.5f * (1 - e.pan)), gr = g * std::sqrt(0.5f * (1 + e.pan));
         float wet = 0;
         switch (e.inst) {
             case Lead: case LeadDark: wet = 0.5f; break;
@@ -312,7 +316,7 @@ bool RenderSong(const Song& s, const std::string& path, const char* title) {
         for (size_t i = 0; i < buf.size() && at + i < total; ++i) {
             dryL[at + i] += buf[i] * gl;
             dryR[at + i] += buf[i] * gr;
-            send[at + i] += buf[i] * wet;
+            send[at + i] += buf[i] * wet * g;
         }
     }
     Reverb(send, dryL, dryR, 0.9f);
