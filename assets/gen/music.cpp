@@ -73,6 +73,19 @@ void AddChord(Song& s, Inst inst, float beat, float beats, const char* notes, fl
 
 void AddDrum(Song& s, Inst inst, float beat, float vel, float pan = 0) { s.ev.push_back({inst, beat, 0.25f, 60, vel, pan}); }
 
+// A ping-pong echo of one instrument, written as quieter delayed notes.
+void AddEchoes(Song& s, Inst inst, float delayBeats, float gain) {
+    size_t n = s.ev.size();
+    for (size_t i = 0; i < n; ++i) {
+        Event e = s.ev[i];
+        if (e.inst != inst) continue;
+        e.beat += delayBeats;
+        e.vel *= gain;
+        e.pan = e.pan > 0 ? -0.7f : 0.7f;
+        s.ev.push_back(e);
+    }
+}
+
 // Diatonic third below within a scale given by its pitch classes.
 int ThirdBelow(int midi, const int* scale) {
     int steps = 0, n = midi;
@@ -415,6 +428,7 @@ Song StageTheme() {
             for (int i = 0; i < 4; ++i) AddDrum(s, Snare, b0 + 3 + i * 0.25f, 0.25f + i * 0.08f);
         }
     }
+    AddEchoes(s, Lead, 0.75f, 0.3f);
     return s;
 }
 
@@ -482,6 +496,7 @@ Song BossTheme() {
                 s.ev.push_back({Tom, b0 + 2.5f + i * 0.25f, 0.25f, NoteNumber(toms[i + 2]), 0.5f, i % 2 ? 0.4f : -0.4f});
         }
     }
+    AddEchoes(s, LeadDark, 0.75f, 0.22f);
     return s;
 }
 
