@@ -12,8 +12,19 @@ struct DrawState {
     int brightR, brightG, brightB;
 };
 static DrawState s_draw = {KitBlendNone, 255, 255, 255, 255};
+// Each channel value times its brightness, so a tinted picture costs lookups.
+static uint8_t s_brightLut[3][256];
 
-void KitResetDrawState() { s_draw = DrawState{KitBlendNone, 255, 255, 255, 255}; }
+static void FillBrightLut() {
+    const int bright[3] = {s_draw.brightR, s_draw.brightG, s_draw.brightB};
+    for (int c = 0; c < 3; c++)
+        for (int v = 0; v < 256; v++) s_brightLut[c][v] = (uint8_t)(v * bright[c] / 255);
+}
+
+void KitResetDrawState() {
+    s_draw = DrawState{KitBlendNone, 255, 255, 255, 255};
+    FillBrightLut();
+}
 
 static int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
@@ -35,6 +46,7 @@ int SetDrawBrightness(int r, int g, int b) {
     s_draw.brightR = Clamp255(r);
     s_draw.brightG = Clamp255(g);
     s_draw.brightB = Clamp255(b);
+    FillBrightLut();
     return 0;
 }
 
@@ -146,6 +158,12 @@ static inline uint32_t Brighten(uint32_t c) {
     return ((uint32_t)r << 16) | ((uint32_t)g << 8) | (uint32_t)b;
 }
 
+// The same through the tables, keeping the alpha byte.
+static inline uint32_t BrightenFast(uint32_t c) {
+    return (c & 0xFF000000u) | ((uint32_t)s_brightLut[0][(c >> 16) & 0xFF] << 16) |
+           ((uint32_t)s_brightLut[1][(c >> 8) & 0xFF] << 8) | s_brightLut[2][c & 0xFF];
+}
+
 static inline int IsPlainBrightness() {
     return s_draw.brightR == 255 && s_draw.brightG == 255 && s_draw.brightB == 255;
 }
@@ -194,7 +212,20 @@ static inline uint32_t BlendOne(uint32_t d, uint32_t s, const SpanParams& p) {
 }
 
 static void Span(uint32_t* dst, const uint32_t* src, const int* sxs, int n, const SpanParams& p) {
-    if (!p.add && !p.bright) {
+    if (!p.add && p.bright) {
+        // A tinted picture: brighten through the tables, then as below.
+        SpanParams plain = p;
+        plain.bright = 0;
+        for (int i = 0; i < n; i++) {
+            uint32_t s = src[sxs[i]];
+            uint32_t a = p.transparent ? s >> 24 : 255;
+            if (a == 0) continue;
+            uint32_t c = BrightenFast(s);
+            dst[i] = a == 255 ? (c & 0xFFFFFF) : BlendOne(dst[i], c, plain);
+        }
+        return;
+    }
+    if (!p.add) {
         // The common cases: a plain copy, or one keyed by alpha.
         if (!p.transparent) {
             for (int i = 0; i < n; i++) dst[i] = src[sxs[i]] & 0xFFFFFF;
