@@ -1,5 +1,7 @@
 // Clock and random numbers.
 #include <climits>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tests/kit/kit_test_support.h"
@@ -38,6 +40,36 @@ TEST(KitRandom, ASeedGivesItsOwnRepeatableSequence) {
     EXPECT_EQ(Draws(2026 + 12 + 14, 99, 50), Draws(2026 + 12 + 14, 99, 50));
     EXPECT_NE(Draws(1, 99, 50), Draws(2, 99, 50));
     EXPECT_NE(Draws(0, 99, 50), std::vector<int>(50, 0));
+}
+
+// Run only in a fresh process by the test below: the first draws of a
+// generator nobody has seeded.
+TEST(KitRandomFresh, DISABLED_PrintFirstDraws) {
+    UseHeadlessDrivers();
+    ChangeWindowMode(1);
+    ASSERT_EQ(KitInit(), 0);
+    for (int i = 0; i < 8; i++) printf("draw %d\n", GetRandom(999));
+    KitShutdown();
+}
+
+std::string FreshDraws() {
+    std::string command = "/proc/" + std::to_string(getpid()) +
+                          "/exe --gtest_also_run_disabled_tests"
+                          " --gtest_filter=KitRandomFresh.DISABLED_PrintFirstDraws";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string draws;
+    char line[256];
+    while (pipe && fgets(line, sizeof line, pipe)) {
+        if (strncmp(line, "draw ", 5) == 0) draws += line;
+    }
+    if (pipe) pclose(pipe);
+    return draws;
+}
+
+TEST(KitRandom, StartsFromTheSameStateInEveryRun) {
+    std::string first = FreshDraws();
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 8);
+    EXPECT_EQ(FreshDraws(), first);
 }
 
 TEST(KitClock, CounterAndDateAreSane) {
