@@ -132,6 +132,12 @@ static void DropCache() {
     }
 }
 
+static int GlyphAlpha(const SDL_Surface* glyphs, int x, int y) {
+    if (x < 0 || y < 0 || x >= glyphs->w || y >= glyphs->h) return 0;
+    const uint32_t* row = (const uint32_t*)((const uint8_t*)glyphs->pixels + (size_t)y * glyphs->pitch);
+    return (int)(row[x] >> 24);
+}
+
 // Renders text into a new straight-alpha ARGB picture; with an edge the
 // picture is one pixel larger on every side.
 static uint32_t* RenderText(const KitFont* font, const char* text, KitColour colour,
@@ -149,21 +155,14 @@ static uint32_t* RenderText(const KitFont* font, const char* text, KitColour col
         SDL_FreeSurface(glyphs);
         return nullptr;
     }
-    auto glyphAlpha = [&](int x, int y) -> int {
-        x -= pad;
-        y -= pad;
-        if (x < 0 || y < 0 || x >= glyphs->w || y >= glyphs->h) return 0;
-        const uint32_t* row = (const uint32_t*)((const uint8_t*)glyphs->pixels + (size_t)y * glyphs->pitch);
-        return (int)(row[x] >> 24);
-    };
     for (int y = 0; y < h; y++) {
         for (int x = 0; x < w; x++) {
-            int a = glyphAlpha(x, y);
+            int a = GlyphAlpha(glyphs, x - pad, y - pad);
             int edgeA = 0;
             if (pad) {
                 for (int dy = -1; dy <= 1; dy++)
                     for (int dx = -1; dx <= 1; dx++) {
-                        int n = glyphAlpha(x + dx, y + dy);
+                        int n = GlyphAlpha(glyphs, x - pad + dx, y - pad + dy);
                         if (n > edgeA) edgeA = n;
                     }
             }
