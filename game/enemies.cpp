@@ -28,7 +28,9 @@ constexpr int PathSize = 256;
 constexpr int LineSize = 256;
 constexpr int LineMaxChars = LineSize - 2;  // before the line end
 constexpr int LabelChars = 12;              // the value starts after these
-constexpr int EnemyFileLines = 10;
+// Far beyond any playable value, and small enough that nothing computed from
+// it (the player's HP bar after a bullet, a hit circle's radius) leaves int.
+constexpr double NumberLimit = 1.0e9;
 
 const char* const BurnSoundNames[BurnSoundCount] = {
     "E_BURN0", "E_BURN1", "E_BURN2", "E_BURN3", "E_BURN4",
@@ -131,6 +133,7 @@ bool ParseNumber(const EnemyFile& in, const char* text, double* out) {
     number[length] = '\0';
     const double value = std::strtod(number, nullptr);
     if (!std::isfinite(value)) return Fail(in, "value is not finite");
+    if (std::fabs(value) > NumberLimit) return Fail(in, "value out of range");
     *out = value;
     return true;
 }

@@ -193,6 +193,7 @@ TEST_F(EnemyFilesTest, BadFilesNameTheFileAndLine) {
         {"infinity", 4, "POWER      :inf", "enemy2.txt line 4"},
         {"not a number", 7, "HITR       :nan", "enemy2.txt line 7"},
         {"overflow", 8, "HITR_SP    :1e999", "enemy2.txt line 8"},
+        {"beyond any play", 4, "POWER      :2e9", "enemy2.txt line 4"},
         {"integer overflow", 10, "SCORE      :99999999999", "enemy2.txt line 10"},
         {"unknown sound", 6, "BURNSOUND  :E_BURN5", "enemy2.txt line 6"},
         {"sound with a tail", 6, "BURNSOUND  :E_BURN1 ", "enemy2.txt line 6"},
