@@ -34,6 +34,19 @@ GAME=$(e2e_window_titled "Project KORVEL" 10) || e2e_fail "no window titled Proj
 [ "$(e2e_size "$GAME")" = 640x480 ] || e2e_fail "window is $(e2e_size "$GAME"), not 640x480"
 echo "question box answered No: 640x480 window \"Project KORVEL\""
 
+# The window carries korvel's icon (resource 333): width and height lead.
+if command -v xprop >/dev/null 2>&1; then
+    icon=
+    for ((i = 0; i < 30; i++)); do
+        icon=$(xprop -id "$GAME" -notype 32c _NET_WM_ICON 2>/dev/null |
+            awk -F'[=,]' '/_NET_WM_ICON =/ && $2 + 0 > 0 { print $2 + 0 "x" $3 + 0 }')
+        [ -n "$icon" ] && break
+        sleep 0.1
+    done
+    [ -n "$icon" ] || e2e_fail "the window has no icon"
+    echo "window icon: ${icon}"
+fi
+
 # ---- the references ---------------------------------------------------------------
 "$FPS_REFERENCE" >"$W/reference.out" 2>&1 &
 REF=$!
