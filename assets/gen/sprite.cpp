@@ -16,10 +16,10 @@ void DrawPart(Canvas& c, const Part& p) {
         float gy = p.shape(x, y + e) - p.shape(x, y - e);
         float l = BevelLight(d, gx, gy, p.bevel);
         Rgba col = Mix(p.dark, p.lit, l);
-        float spec = std::pow(l, 14.0f) * p.shine;
-        col.r = std::min(1.0f, col.r + spec);
-        col.g = std::min(1.0f, col.g + spec);
-        col.b = std::min(1.0f, col.b + spec);
+        float highlight = std::pow(l, 14.0f) * p.shine;
+        col.r = std::min(1.0f, col.r + highlight);
+        col.g = std::min(1.0f, col.g + highlight);
+        col.b = std::min(1.0f, col.b + highlight);
         col.a = Coverage(d);
         return col;
     });
