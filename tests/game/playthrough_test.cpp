@@ -154,7 +154,11 @@ protected:
         g_menuSelection = 0;
         g_clearFrames = 0;
     }
-    void TearDown() override { LeaveGameDir(); }
+    void TearDown() override {
+        LeaveGameDir();
+        // Other suites in this program take the stars as the start left them.
+        for (Star& star : g_stars) star = Star{};
+    }
 
     // Runs frames until the scene is reached or the limit passes; checks the
     // invariants after every frame. Returns the frames run, or -1.
