@@ -1,7 +1,5 @@
 #include "game/enemies.h"
 
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
