@@ -54,12 +54,31 @@ int SetWindowIcon(int resourceId) {
     return 0;
 }
 
+// Full screen is a borderless window the size of the desktop, made that size
+// by the kit itself so it fills the screen with or without a window manager.
+static void DesktopSize(int* w, int* h) {
+    SDL_DisplayMode mode;
+    int display = g_kit.window ? SDL_GetWindowDisplayIndex(g_kit.window) : 0;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+        *w = mode.w;
+        *h = mode.h;
+    } else {
+        *w = KitScreenWidth;
+        *h = KitScreenHeight;
+    }
+}
+
 static void ApplyWindowMode() {
     if (!g_kit.window) return;
     if (g_kit.windowed) {
         SDL_SetWindowFullscreen(g_kit.window, 0);
         SDL_SetWindowSize(g_kit.window, KitScreenWidth, KitScreenHeight);
+        SDL_SetWindowPosition(g_kit.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     } else {
+        int w, h;
+        DesktopSize(&w, &h);
+        SDL_SetWindowPosition(g_kit.window, 0, 0);
+        SDL_SetWindowSize(g_kit.window, w, h);
         SDL_SetWindowFullscreen(g_kit.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 }
@@ -91,10 +110,20 @@ int KitInit() {
     // Nearest-pixel scaling keeps the 640x480 picture sharp at any size.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
-    flags |= g_kit.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int w = KitScreenWidth, h = KitScreenHeight;
+    if (g_kit.windowed) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    } else {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        DesktopSize(&w, &h);
+    }
+    // A window made for OpenGL from the start is not replaced by a new one
+    // when the accelerated renderer opens; without OpenGL, a plain window.
     g_kit.window = SDL_CreateWindow(g_kit.caption, SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, KitScreenWidth,
-                                    KitScreenHeight, flags);
+                                    SDL_WINDOWPOS_CENTERED, w, h, flags | SDL_WINDOW_OPENGL);
+    if (!g_kit.window)
+        g_kit.window = SDL_CreateWindow(g_kit.caption, SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!g_kit.window) return FailInit("cannot open the window");
     g_kit.renderer = OpenRenderer(g_kit.window);
     if (!g_kit.renderer) return FailInit("no renderer");
