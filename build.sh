@@ -33,6 +33,24 @@ build() {
   cmake --build build
 }
 
+# Everything once more with AddressSanitizer and UBSan, in its own folder.
+build_sanitized() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_SANITIZE=ON
+  cmake --build build-asan
+}
+
+# The end-to-end tests are left out of the sanitized run: they pace real X
+# input against the wall clock, which the several times slower sanitized
+# programs miss, and at exit SDL has already unloaded the X libraries it
+# opened, so their leaks show without a name the suppressions could match.
+# The programs' code is covered there by the unit and kit tests.
+sanitized_tests() {
+  ASAN_OPTIONS=check_initialization_order=1:strict_init_order=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+    ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -E 'e2e'
+}
+
 case "${1:-}" in
   play)
     install_missing
@@ -42,7 +60,13 @@ case "${1:-}" in
   test)
     install_missing
     build
-    ctest --test-dir build --output-on-failure -j "$(nproc)"
+    # Every pass runs even when an earlier one fails; the status tells.
+    status=0
+    ctest --test-dir build --output-on-failure -j "$(nproc)" || status=1
+    build_sanitized
+    sanitized_tests || status=1
+    KORVEL_MATERIAL_DIR="$PWD/build/run/material" tests/fuzz/run.sh 15 || status=1
+    exit $status
     ;;
   *)
     echo "usage: $0 play|test" >&2
