@@ -93,17 +93,25 @@ static bool IsWithinBounds(const KeyAssignment& e)
     return true;
 }
 
+static void TakeBuiltInAssignment()
+{
+    for (int i = 0; i < InputItemCount; ++i) g_keyAssignment[i] = g_builtInAssignment[i];
+}
+
 void LoadKeyConfig()
 {
     FILE* f = fopen(KeyConfigPath, "r");
     if (f == nullptr) {
-        for (int i = 0; i < InputItemCount; ++i) g_keyAssignment[i] = g_builtInAssignment[i];
+        TakeBuiltInAssignment();
         return;
     }
     for (int i = 0; i < InputItemCount; ++i) {
         bool fits = ReadEntry(f, &g_keyAssignment[i]);
         if (!fits || !IsWithinBounds(g_keyAssignment[i])) g_keyAssignment[i] = g_builtInAssignment[i];
     }
+    // A folder opens but cannot be read: like a missing file, not an
+    // all-zero assignment.
+    if (ferror(f)) TakeBuiltInAssignment();
     fclose(f);
 }
 
