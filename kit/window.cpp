@@ -195,16 +195,17 @@ static double NowMs() {
 
 // Keeps the long-run rate at 60 flips a second or less. The allowance builds
 // up while a program is slower, so one that paces itself never sleeps here.
-static void CapFlipRate() {
+int KitFlipDelayMs(double* nextFlipMs, double nowMs) {
     const double period = 1000.0 / FlipsPerSecond;
-    double now = NowMs();
-    double earliest = now - FlipBurstFrames * period;
-    if (g_kit.nextFlipMs < earliest) g_kit.nextFlipMs = earliest;
-    g_kit.nextFlipMs += period;
-    if (g_kit.nextFlipMs > now) {
-        int wait = (int)(g_kit.nextFlipMs - now);
-        if (wait > 0) SDL_Delay((Uint32)wait);
-    }
+    double earliest = nowMs - FlipBurstFrames * period;
+    if (*nextFlipMs < earliest) *nextFlipMs = earliest;
+    *nextFlipMs += period;
+    return *nextFlipMs > nowMs ? (int)(*nextFlipMs - nowMs) : 0;
+}
+
+static void CapFlipRate() {
+    int wait = KitFlipDelayMs(&g_kit.nextFlipMs, NowMs());
+    if (wait > 0) SDL_Delay((Uint32)wait);
 }
 
 void KitPresentScreen() {

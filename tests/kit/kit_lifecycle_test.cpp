@@ -158,3 +158,46 @@ TEST_F(KitRunningLifecycle, FlipShowsTheScreenLetterboxedInTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs a program's flips through the cap on a simulated clock: work(k) is the
+// time from flip k to the program's next flip (its own pacing included).
+struct CapRun {
+    double elapsed;  // from the first flip to the last
+    int sleeps;      // flips the cap made wait
+};
+CapRun RunCap(int flips, double (*work)(int k, double now)) {
+    double next = 0.0, now = 1000.0, first = now;
+    CapRun run = {0.0, 0};
+    for (int k = 0; k < flips; k++) {
+        int wait = KitFlipDelayMs(&next, now);
+        if (wait > 0) run.sleeps++;
+        now += wait;
+        run.elapsed = now - first;
+        now += work(k, now);
+    }
+    return run;
+}
+
+// korvel's own pacing: frame k + 1 starts at floor(1000 (k + 1) / 60) ms
+// after its window opened, and draws for a few ms.
+double KorvelFrame(int k, double now) {
+    double windowStart = 1000.0 + 1000.0 * (k / 60);
+    double due = windowStart + (1000 * (k % 60 + 1)) / 60;
+    return (due > now ? due - now : 0.0) + 0.3 * (k % 7);
+}
+double Spin(int, double) { return 0.2; }
+double StallThenSpin(int k, double) { return k == 100 ? 700.0 : 0.2; }
+
+TEST(KitFlipCap, NeverSlowsAProgramThatPacesItselfAndCapsOneThatDoesNot) {
+    CapRun korvel = RunCap(600, KorvelFrame);
+    EXPECT_EQ(korvel.sleeps, 0);
+    CapRun spin = RunCap(601, Spin);
+    EXPECT_GE(spin.elapsed, 10000.0 - 2 * 1000.0 / 60 - 1);  // 60 per second
+    EXPECT_LE(spin.elapsed, 10000.0 + 2 * 1000.0 / 60);
+    CapRun stall = RunCap(601, StallThenSpin);
+    EXPECT_GE(stall.elapsed, 10000.0 + 700.0 - 4 * 1000.0 / 60);  // a short burst only
+}
+
+}  // namespace
