@@ -84,6 +84,10 @@ TEST_F(KitRunningLifecycle, MessagesReportTheClosedWindow) {
 }
 
 TEST_F(KitRunningLifecycle, ClearFlipAndDrawTarget) {
+    // No accelerated renderer on the dummy driver: the software one stands in.
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(g_kit.renderer, &info), 0);
+    EXPECT_STREQ(info.name, "software");
     DrawBox(0, 0, 640, 480, 0xFFFFFF, 1);
     EXPECT_EQ(FlipScreen(), 0);
     EXPECT_EQ(ClearScreen(), 0);
