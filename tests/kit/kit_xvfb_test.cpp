@@ -1,5 +1,6 @@
-// The Yes/No question box, answered with real X key presses under a private
-// Xvfb, and failing at once without a display.
+// Under a private Xvfb with real X input: the Yes/No question box answered
+// with Return and Escape, and the window's size in each mode. Without a
+// display the box fails at once.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -54,7 +55,7 @@ TEST(KitQuestion, WithoutADisplayItFailsAtOnce) {
     EXPECT_EQ(WaitChild(pid, 100), KitAnswerFailed);
 }
 
-class KitQuestionX : public ::testing::Test {
+class KitUnderXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwininfo"))
@@ -106,13 +107,72 @@ void PressKey(void* arg) {
     system(send.c_str());
 }
 
-TEST_F(KitQuestionX, ReturnAnswersYesAndEscapeNo) {
+TEST_F(KitUnderXvfb, ReturnAnswersYesAndEscapeNo) {
     struct Case { const char* key; int answer; };
     const Case cases[] = {{"Return", KitAnswerYes}, {"Escape", KitAnswerNo}};
     for (const Case& c : cases) {
         pid_t pid = AskInChild(display_.c_str());
         Press press = {&display_, c.key};
         EXPECT_EQ(WaitChild(pid, 150, PressKey, &press), c.answer) << c.key;
+    }
+}
+
+// The size xwininfo gives for a window, "WxH", or "" when there is none.
+std::string XSize(const std::string& display, const std::string& what) {
+    std::string command = "xwininfo -display " + display + " " + what +
+                          " 2>/dev/null | awk '/Width:/{w=$2} /Height:/{h=$2} END{if (w) print w \"x\" h}'";
+    FILE* pipe = popen(command.c_str(), "r");
+    char line[64] = "";
+    if (pipe) {
+        if (!fgets(line, sizeof line, pipe)) line[0] = '\0';
+        pclose(pipe);
+    }
+    std::string size(line);
+    while (!size.empty() && size.back() == '\n') size.pop_back();
+    return size;
+}
+
+std::string WindowId(const std::string& display, const char* title) {
+    std::string find = "xwininfo -display " + display + " -root -tree 2>/dev/null | awk '/\"" +
+                       title + "\"/{print $1; exit}'";
+    FILE* pipe = popen(find.c_str(), "r");
+    char line[64] = "";
+    if (pipe) {
+        if (!fgets(line, sizeof line, pipe)) line[0] = '\0';
+        pclose(pipe);
+    }
+    std::string id(line);
+    while (!id.empty() && id.back() == '\n') id.pop_back();
+    return id;
+}
+
+TEST_F(KitUnderXvfb, FullScreenFillsTheDesktopAndWindowedIs640x480) {
+    struct Case { int windowed; const char* title; std::string size; };
+    const Case cases[] = {
+        {0, "kit full screen", XSize(display_, "-root")},
+        {1, "kit window", "640x480"},
+    };
+    for (const Case& c : cases) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("DISPLAY", display_.c_str(), 1);
+            unsetenv("SDL_VIDEODRIVER");
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            SetWindowCaption(c.title);
+            ChangeWindowMode(c.windowed);
+            if (KitInit() != 0) _exit(1);
+            for (int i = 0; i < 120 && ProcessMessages() == 0; i++) FlipScreen();
+            KitShutdown();
+            _exit(0);
+        }
+        std::string seen;
+        for (int i = 0; i < 100 && seen != c.size; i++) {
+            std::string id = WindowId(display_, c.title);
+            if (!id.empty()) seen = XSize(display_, "-id " + id);
+            usleep(50000);
+        }
+        EXPECT_EQ(seen, c.size) << c.title;
+        EXPECT_EQ(WaitChild(pid, 100), 0) << c.title;
     }
 }
 
