@@ -78,17 +78,19 @@ e2e_track() {
 }
 
 # e2e_window_titled TITLE [SECONDS]: prints the id of the top-level window
-# with that exact name (UTF-8 names included), waiting for it to appear.
+# with that exact name (UTF-8 names included), waiting for it to appear. The
+# same id must be seen twice in a row: a program may replace its first window.
 e2e_window_titled() {
-    local title=$1 tries=$((${2:-10} * 10)) i id
+    local title=$1 tries=$((${2:-10} * 10)) i id last=
     for ((i = 0; i < tries; i++)); do
         id=$(xwininfo -root -tree 2>/dev/null |
             awk -v t="\"$title\":" 'index($0, t) { print $1; exit }')
-        if [ -n "$id" ]; then
+        if [ -n "$id" ] && [ "$id" = "$last" ]; then
             echo "$id"
             return 0
         fi
-        sleep 0.1
+        last=$id
+        sleep 0.3
     done
     return 1
 }
@@ -108,16 +110,19 @@ e2e_hold() {
 }
 
 # e2e_wait_exit PID [SECONDS]: waits for a child of this shell to end and
-# prints its exit code; fails if it is still running after the time.
+# sets E2E_EXIT_CODE; returns 1 if it still runs after the time. Call it
+# directly, not in $(...): a subshell cannot collect its parent's child.
 e2e_wait_exit() {
     local pid=$1 tries=$((${2:-10} * 10)) i
+    E2E_EXIT_CODE=
     for ((i = 0; i < tries; i++)); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     kill -0 "$pid" 2>/dev/null && return 1
     wait "$pid"
-    echo $?
+    E2E_EXIT_CODE=$?
+    return 0
 }
 
 # e2e_shot WINDOW FILE: screenshot of a window.

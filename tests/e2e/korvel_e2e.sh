@@ -2,8 +2,9 @@
 # End to end: korvel under a private Xvfb with real X input.
 #   korvel_e2e.sh RUN_DIR FPS_REFERENCE
 # The full-screen question appears; Escape (No) opens a 640x480 window titled
-# "Project KORVEL" whose rate display reads between fps:59.0 and fps:61.0
-# within a few seconds; F12 held ends korvel with exit code 0.
+# "Project KORVEL", with its icon, whose rate display reads between fps:59.0
+# and fps:61.0 within a few seconds; F12 held ends korvel with exit code 0.
+# Started again, Return (Yes) starts it too.
 . "$(dirname "$0")/harness.sh"
 
 RUN_DIR=${1:?usage: korvel_e2e.sh RUN_DIR FPS_REFERENCE}
@@ -99,7 +100,22 @@ echo "rate shown: fps:$shown ($bestDiff stray pixels)"
 
 # ---- F12 ends it ---------------------------------------------------------------------
 e2e_hold "$GAME" F12 0.2
-code=$(e2e_wait_exit $KORVEL 10) || e2e_fail "korvel still runs after F12"
-[ "$code" = 0 ] || { cat "$W/korvel.out"; e2e_fail "korvel exit code $code"; }
+e2e_wait_exit $KORVEL 10 || e2e_fail "korvel still runs after F12"
+[ "$E2E_EXIT_CODE" = 0 ] || { cat "$W/korvel.out"; e2e_fail "korvel exit code $E2E_EXIT_CODE"; }
+echo "F12: korvel ended with exit code 0"
+
+# ---- Return (Yes) starts the game too ---------------------------------------------
+# (Without a window manager a full-screen window looks like any other, so only
+# the start and the end are checked here.)
+./korvel >"$W/korvel-full.out" 2>&1 &
+KORVEL=$!
+e2e_track $KORVEL
+BOX=$(e2e_window_titled "スクリーン設定" 10) || e2e_fail "no question box on the second start"
+e2e_hold "$BOX" Return 0.1
+GAME=$(e2e_window_titled "Project KORVEL" 10) || e2e_fail "no window after Yes"
+echo "question box answered Yes: window \"Project KORVEL\""
+e2e_hold "$GAME" F12 0.2
+e2e_wait_exit $KORVEL 10 || e2e_fail "korvel still runs after F12 (started with Yes)"
+[ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "korvel exit code $E2E_EXIT_CODE (started with Yes)"
 echo "F12: korvel ended with exit code 0"
 exit 0
