@@ -43,6 +43,12 @@ static void ApplyIcon() {
 int SetWindowCaption(const char* utf8Text) {
     if (!utf8Text) return -1;
     snprintf(g_kit.caption, sizeof g_kit.caption, "%s", utf8Text);
+    // A caption cut short must not end inside a character.
+    size_t len = strlen(g_kit.caption);
+    if (len < strlen(utf8Text)) {
+        while (len > 0 && ((unsigned char)utf8Text[len] & 0xC0) == 0x80) len--;
+        g_kit.caption[len] = '\0';
+    }
     if (g_kit.window) SDL_SetWindowTitle(g_kit.window, g_kit.caption);
     return 0;
 }

@@ -106,6 +106,11 @@ TEST(KitIcon, IconIsLookedUpInTheProgramsTable) {
     EXPECT_EQ(SetWindowCaption("スクリーン設定"), 0);
     EXPECT_STREQ(SDL_GetWindowTitle(g_kit.window), "スクリーン設定");
     EXPECT_EQ(SetWindowIcon(333), 0);
+    // A caption too long is cut before the character that does not fit.
+    std::string longCaption(85, 'a');
+    for (int i = 0; i < 100; i++) longCaption += "設";
+    SetWindowCaption(longCaption.c_str());
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(g_kit.window)), longCaption.substr(0, 85 + 3 * 56));
     KitShutdown();
 }
 
