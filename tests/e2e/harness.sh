@@ -109,10 +109,10 @@ e2e_hold() {
     return 0
 }
 
-# e2e_wait_exit PID [SECONDS]: waits for a child of this shell to end and
-# sets E2E_EXIT_CODE; returns 1 if it still runs after the time. Call it
-# directly, not in $(...): a subshell cannot collect its parent's child.
-e2e_wait_exit() {
+# e2e_end PID [SECONDS]: waits for a child of this shell to end and sets
+# E2E_EXIT_CODE; returns 1 if it still runs after the time. Call it directly,
+# not in $(...): a subshell cannot collect its parent's child.
+e2e_end() {
     local pid=$1 tries=$((${2:-10} * 10)) i
     E2E_EXIT_CODE=
     for ((i = 0; i < tries; i++)); do
@@ -123,6 +123,14 @@ e2e_wait_exit() {
     wait "$pid"
     E2E_EXIT_CODE=$?
     return 0
+}
+
+# e2e_wait_exit PID [SECONDS]: e2e_end that prints the exit code instead.
+# Inside $(...) the code comes from a subshell that is not the parent of PID;
+# prefer e2e_end.
+e2e_wait_exit() {
+    e2e_end "$@" || return 1
+    echo "$E2E_EXIT_CODE"
 }
 
 # e2e_shot WINDOW FILE: screenshot of a window.

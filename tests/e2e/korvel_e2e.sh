@@ -100,7 +100,7 @@ echo "rate shown: fps:$shown ($bestDiff stray pixels)"
 
 # ---- F12 ends it ---------------------------------------------------------------------
 e2e_hold "$GAME" F12 0.2
-e2e_wait_exit $KORVEL 10 || e2e_fail "korvel still runs after F12"
+e2e_end $KORVEL 10 || e2e_fail "korvel still runs after F12"
 [ "$E2E_EXIT_CODE" = 0 ] || { cat "$W/korvel.out"; e2e_fail "korvel exit code $E2E_EXIT_CODE"; }
 echo "F12: korvel ended with exit code 0"
 
@@ -115,7 +115,7 @@ e2e_hold "$BOX" Return 0.1
 GAME=$(e2e_window_titled "Project KORVEL" 10) || e2e_fail "no window after Yes"
 echo "question box answered Yes: window \"Project KORVEL\""
 e2e_hold "$GAME" F12 0.2
-e2e_wait_exit $KORVEL 10 || e2e_fail "korvel still runs after F12 (started with Yes)"
+e2e_end $KORVEL 10 || e2e_fail "korvel still runs after F12 (started with Yes)"
 [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "korvel exit code $E2E_EXIT_CODE (started with Yes)"
 echo "F12: korvel ended with exit code 0"
 exit 0
