@@ -46,11 +46,6 @@ constexpr int CharaRight = 630;
 constexpr int CharaBottom = 480;
 constexpr int PadDecideBit = 0x10;
 
-// The player's hit shake, as the play frame runs it.
-constexpr double PlayerShakeStep = 0.8377580410666667;
-constexpr double PlayerShakeWidth = 10.0;
-constexpr double PlayerShakeEnd = 25.132741232;
-
 bool HeldItem(int item) { return (g_heldCopy & (1 << item)) != 0; }
 
 bool BackHeld() { return g_player.Keys[KeyEscape] != 0 || HeldItem(ItemBackToTitle); }
@@ -74,16 +69,6 @@ void DrawBanner(const char* text) {
                    0);
 }
 
-void ShakePlayer() {
-    if (g_player.State != PlayerHitShake) return;
-    g_player.ShakePhase += PlayerShakeStep;
-    g_player.ShakeX = std::sin(g_player.ShakePhase) * PlayerShakeWidth;
-    if (g_player.ShakePhase > PlayerShakeEnd) {
-        g_player.State = PlayerNormal;
-        g_player.ShakePhase = 0.0;
-    }
-}
-
 }  // namespace
 
 void RunClearScene() {
@@ -99,7 +84,7 @@ void RunClearScene() {
     HitEnemiesWithBlade(g_blade);
     CollideBullets();
     ApplyEnemyDamage();
-    ShakePlayer();
+    ShakePlayer(g_player);
     MoveBullets();
 
     // The player goes under the bullets here, unlike in play.

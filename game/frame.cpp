@@ -96,16 +96,6 @@ void WaitForNextFrame() {
     if (wait > 0) SleepMilliseconds(wait);
 }
 
-void ShakePlayer(Player& player) {
-    if (player.State != PlayerHitShake) return;
-    player.ShakePhase += ShakeStep;
-    player.ShakeX = std::sin(player.ShakePhase) * ShakeAmplitude;
-    if (player.ShakePhase > ShakeLimit) {
-        player.ShakePhase = 0.0;
-        player.State = PlayerNormal;
-    }
-}
-
 void TestBackToTitle(Player& player) {
     bool held = player.Keys[KeyEscape] != 0 ||
                 (g_heldCopy & (1 << ItemBackToTitle)) != 0;
@@ -172,6 +162,16 @@ bool RunFrame() {
 
 void RunFrameLoop() {
     while (RunFrame()) {
+    }
+}
+
+void ShakePlayer(Player& player) {
+    if (player.State != PlayerHitShake) return;
+    player.ShakePhase += ShakeStep;
+    player.ShakeX = std::sin(player.ShakePhase) * ShakeAmplitude;
+    if (player.ShakePhase > ShakeLimit) {
+        player.ShakePhase = 0.0;
+        player.State = PlayerNormal;
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct Player;
+
 // The scenes the frame loop runs, one per frame, by g_scene.
 enum Scene : int32_t {
     SceneGameOver = 0,
@@ -39,3 +41,5 @@ void RunFrameLoop();
 bool RunFrame();
 // One frame of the play scene.
 void RunPlayScene();
+// The player's hit shake, a step of the play and the clear frames.
+void ShakePlayer(Player& player);
