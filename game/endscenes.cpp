@@ -57,7 +57,7 @@ bool DecideHeld() {
 
 // Counts a hold; true on the frame on which the press begins.
 bool CountPress(int32_t& counter, bool held) {
-    counter = held ? counter + 1 : 0;
+    counter = CountHold(counter, held);
     return counter == 1;
 }
 
