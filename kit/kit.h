@@ -115,6 +115,12 @@ int GetFormatStringWidth(const char* format, ...)
 // ---- Sound -----------------------------------------------------------------------
 // WAV or Ogg Vorbis, decoded once. bufferCount plays of one handle may sound
 // at once (each play takes the next buffer in turn, restarting it).
+// An Ogg file returns its handle once its headers are read and decodes in the
+// background, in load order. Plays, stops and volume changes may come at once:
+// a play asked for before the data is ready starts from the top when it is
+// (unless stopped meanwhile) and counts as playing until then. A file that fails to decode there cannot be
+// reported, as LoadSound has returned: its handle stays valid but silent, and
+// every call on it does nothing.
 int LoadSound(const char* path, int bufferCount, int unionHandle);
 constexpr int KitPlayBack = 1;  // returns at once
 constexpr int KitPlayLoop = 3;  // loops (honouring LOOPSTART/LOOPLENGTH)

@@ -1,8 +1,15 @@
 // Sound: WAV through SDL, Ogg Vorbis through vorbisfile, each decoded and
-// converted once at load to the mix format; our own mixer runs in the SDL
-// audio callback. Playing allocates nothing and touches no file.
+// converted once to the mix format; our own mixer runs in the SDL audio
+// callback. Playing allocates nothing and touches no file.
+//
+// A WAV decodes inside LoadSound. An Ogg only has its headers read there; one
+// loader thread decodes the files in load order, so the music does not hold
+// up the start. The loader writes a sound's data, then publishes it through
+// the sound's state with release order; the mixer and the calls read the
+// state with acquire order and touch the data only once it reads ready.
 #include <vorbis/vorbisfile.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +23,7 @@ constexpr int MaxBuffers = 3;
 constexpr int FullVolume = 255;
 // Longer tracks are refused: ten minutes of stereo at the mix rate.
 constexpr int64_t MaxFrames = (int64_t)KitMixRate * 600;
+constexpr int OggReadBytes = 65536;
 
 struct Voice {
     int playing;
@@ -36,6 +44,28 @@ struct Sound {
 static Sound s_sounds[MaxSounds];
 static SDL_AudioDeviceID s_device;
 
+// samples, frames and the loop of a sound are read only once it is ready.
+enum SoundState { SoundEmpty, SoundDecoding, SoundReady, SoundSilent };
+static std::atomic<int> s_state[MaxSounds];
+
+// An Ogg waiting for the loader: its headers are read, the file stays open.
+struct OggLoad {
+    int slot;
+    OggVorbis_File* file;
+    int64_t loopStart, loopLength;  // -1 where the comment is missing
+};
+struct Loader {
+    SDL_Thread* thread;
+    SDL_mutex* mutex;
+    SDL_cond* changed;  // work queued, work done, hold lifted or quit
+    OggLoad queue[MaxSounds];
+    int head, count;
+    int busy;  // a decode is under way
+    int held;  // tests: decode nothing until released
+    std::atomic<int> quit;
+};
+static Loader s_loader;
+
 static void Lock() {
     if (s_device) SDL_LockAudioDevice(s_device);
 }
@@ -48,6 +78,8 @@ static Sound* FindSound(int handle) {
         return nullptr;
     return &s_sounds[handle];
 }
+
+static int StateOf(int handle) { return s_state[handle].load(std::memory_order_acquire); }
 
 // ---- The mix ------------------------------------------------------------------------
 static void MixVoice(const Sound* sound, Voice* voice, int32_t* acc, int frames) {
@@ -70,8 +102,10 @@ static void MixLocked(int16_t* out, int frames) {
     while (frames > 0) {
         int chunk = frames < 1024 ? frames : 1024;
         memset(acc, 0, sizeof(int32_t) * (size_t)chunk * KitMixChannels);
-        for (Sound& sound : s_sounds) {
-            if (!sound.used) continue;
+        for (int h = 0; h < MaxSounds; h++) {
+            Sound& sound = s_sounds[h];
+            // A play asked for while decoding waits here at its first frame.
+            if (!sound.used || StateOf(h) != SoundReady) continue;
             for (int b = 0; b < sound.bufferCount; b++) {
                 if (sound.voices[b].playing) MixVoice(&sound, &sound.voices[b], acc, chunk);
             }
@@ -101,11 +135,13 @@ void KitMixerPauseDevice(int paused) {
 }
 
 int KitSoundLoop(int handle, int* start, int* end, int* frames) {
-    Sound* sound = FindSound(handle);
-    if (!sound) return -1;
-    *start = (int)sound->loopStart;
-    *end = (int)sound->loopEnd;
-    *frames = (int)sound->frames;
+    if (!FindSound(handle)) return -1;
+    KitWaitForSoundLoads();
+    const Sound* sound = &s_sounds[handle];
+    int ready = StateOf(handle) == SoundReady;
+    *start = ready ? (int)sound->loopStart : 0;
+    *end = ready ? (int)sound->loopEnd : 0;
+    *frames = ready ? (int)sound->frames : 0;
     return 0;
 }
 
@@ -152,6 +188,23 @@ static int16_t* ReadWav(const char* path, int64_t* frames) {
     return ConvertToMix(data, bytes, spec.format, spec.channels, spec.freq, frames, FreeWav);
 }
 
+// Loop points count source samples; honoured only inside the track, else the
+// whole track loops.
+static void SetLoopPoints(Sound* sound, int64_t loopStart, int64_t loopLength,
+                          int64_t sourceFrames, int sourceRate) {
+    sound->loopStart = 0;
+    sound->loopEnd = sound->frames;
+    if (loopStart < 0 || loopStart >= sourceFrames) return;
+    if (loopLength < 0) loopLength = sourceFrames - loopStart;
+    if (loopLength <= 0 || loopStart + loopLength > sourceFrames) return;
+    int64_t start = loopStart * KitMixRate / sourceRate;
+    int64_t end = (loopStart + loopLength) * KitMixRate / sourceRate;
+    if (end > sound->frames) end = sound->frames;
+    if (start >= end) return;
+    sound->loopStart = start;
+    sound->loopEnd = end;
+}
+
 // A comment "NAME=digits" as a non-negative number, or -1.
 static int64_t CommentNumber(const vorbis_comment* comments, const char* name) {
     size_t nameLen = strlen(name);
@@ -171,34 +224,57 @@ static int64_t CommentNumber(const vorbis_comment* comments, const char* name) {
     return -1;
 }
 
-static int16_t* ReadOgg(const char* path, int64_t* frames, int64_t* loopStart,
-                        int64_t* loopLength, int* sourceRate, int64_t* sourceFrames) {
-    OggVorbis_File vf;
-    if (ov_fopen(path, &vf) != 0) return nullptr;
-    vorbis_info* info = ov_info(&vf, -1);
-    int64_t total = ov_pcm_total(&vf, -1);
-    if (!info || info->channels < 1 || info->channels > 2 || info->rate <= 0 ||
-        total <= 0 || total > MaxFrames * 2) {
-        ov_clear(&vf);
+static void CloseOgg(OggVorbis_File* file) {
+    if (!file) return;
+    ov_clear(file);
+    free(file);
+}
+
+// Reads the headers, so that a file that is no Ogg Vorbis at all fails at
+// once; the decode is left to the loader.
+static OggVorbis_File* OpenOgg(const char* path, OggLoad* load) {
+    OggVorbis_File* file = (OggVorbis_File*)malloc(sizeof(OggVorbis_File));
+    if (!file) return nullptr;
+    if (ov_fopen(path, file) != 0) {
+        free(file);
         return nullptr;
     }
+    vorbis_info* info = ov_info(file, -1);
+    int64_t total = ov_pcm_total(file, -1);
+    if (!info || info->channels < 1 || info->channels > 2 || info->rate <= 0 ||
+        total <= 0 || total > MaxFrames * 2) {
+        CloseOgg(file);
+        return nullptr;
+    }
+    load->loopStart = CommentNumber(ov_comment(file, -1), "LOOPSTART=");
+    load->loopLength = CommentNumber(ov_comment(file, -1), "LOOPLENGTH=");
+    return file;
+}
+
+// Decodes the whole file and closes it; stops early, failing, on shut-down.
+static int16_t* DecodeOgg(OggVorbis_File* file, int64_t* frames, int* sourceRate,
+                          int64_t* sourceFrames) {
+    vorbis_info* info = ov_info(file, -1);
     int channels = info->channels;
     long rate = info->rate;
-    *loopStart = CommentNumber(ov_comment(&vf, -1), "LOOPSTART=");
-    *loopLength = CommentNumber(ov_comment(&vf, -1), "LOOPLENGTH=");
-    int64_t bytes = total * channels * 2;
+    int64_t bytes = ov_pcm_total(file, -1) * channels * 2;
     char* pcm = (char*)malloc((size_t)bytes);
     int64_t got = 0;
     int section = 0;
     while (pcm && got < bytes) {
-        long n = ov_read(&vf, pcm + got, (int)((bytes - got) > 65536 ? 65536 : (bytes - got)),
-                         SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
+        if (s_loader.quit.load(std::memory_order_relaxed)) {
+            got = 0;
+            break;
+        }
+        int64_t want = bytes - got > OggReadBytes ? OggReadBytes : bytes - got;
+        long n = ov_read(file, pcm + got, (int)want, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1,
+                         &section);
         if (n <= 0) break;
-        vorbis_info* now = ov_info(&vf, section);
+        vorbis_info* now = ov_info(file, section);
         if (!now || now->channels != channels || now->rate != rate) break;
         got += n;
     }
-    ov_clear(&vf);
+    CloseOgg(file);
     if (!pcm || got <= 0) {
         free(pcm);
         return nullptr;
@@ -206,6 +282,113 @@ static int16_t* ReadOgg(const char* path, int64_t* frames, int64_t* loopStart,
     *sourceRate = (int)rate;
     *sourceFrames = got / (channels * 2);
     return ConvertToMix((Uint8*)pcm, got, AUDIO_S16SYS, channels, (int)rate, frames, free);
+}
+
+// Fills the sound of a queued load and publishes it, ready or silent.
+static void FinishLoad(const OggLoad* load) {
+    int64_t frames = 0, sourceFrames = 0;
+    int sourceRate = KitMixRate;
+    int16_t* samples = DecodeOgg(load->file, &frames, &sourceRate, &sourceFrames);
+    if (!samples) {
+        s_state[load->slot].store(SoundSilent, std::memory_order_release);
+        return;
+    }
+    Sound* sound = &s_sounds[load->slot];
+    sound->samples = samples;
+    sound->frames = frames;
+    SetLoopPoints(sound, load->loopStart, load->loopLength, sourceFrames, sourceRate);
+    s_state[load->slot].store(SoundReady, std::memory_order_release);
+}
+
+static int SDLCALL LoaderMain(void*) {
+    SDL_LockMutex(s_loader.mutex);
+    for (;;) {
+        while (!s_loader.quit.load() && (s_loader.count == 0 || s_loader.held))
+            SDL_CondWait(s_loader.changed, s_loader.mutex);
+        if (s_loader.quit.load()) break;
+        OggLoad load = s_loader.queue[s_loader.head];
+        s_loader.head = (s_loader.head + 1) % MaxSounds;
+        s_loader.count--;
+        s_loader.busy = 1;
+        SDL_UnlockMutex(s_loader.mutex);
+        FinishLoad(&load);
+        SDL_LockMutex(s_loader.mutex);
+        s_loader.busy = 0;
+        SDL_CondBroadcast(s_loader.changed);
+    }
+    SDL_UnlockMutex(s_loader.mutex);
+    return 0;
+}
+
+static int StartLoader() {
+    if (s_loader.thread) return 1;
+    s_loader.quit.store(0);
+    s_loader.mutex = SDL_CreateMutex();
+    s_loader.changed = SDL_CreateCond();
+    if (s_loader.mutex && s_loader.changed)
+        s_loader.thread = SDL_CreateThread(LoaderMain, "kit sound loader", nullptr);
+    if (s_loader.thread) return 1;
+    if (s_loader.changed) SDL_DestroyCond(s_loader.changed);
+    if (s_loader.mutex) SDL_DestroyMutex(s_loader.mutex);
+    s_loader.changed = nullptr;
+    s_loader.mutex = nullptr;
+    return 0;
+}
+
+// Cancels the decode under way and drops the queued ones, their sounds silent.
+static void StopLoader() {
+    if (s_loader.thread) {
+        SDL_LockMutex(s_loader.mutex);
+        s_loader.quit.store(1);
+        SDL_CondBroadcast(s_loader.changed);
+        SDL_UnlockMutex(s_loader.mutex);
+        SDL_WaitThread(s_loader.thread, nullptr);
+        SDL_DestroyCond(s_loader.changed);
+        SDL_DestroyMutex(s_loader.mutex);
+    }
+    for (int i = 0; i < s_loader.count; i++) {
+        const OggLoad& load = s_loader.queue[(s_loader.head + i) % MaxSounds];
+        CloseOgg(load.file);
+        s_state[load.slot].store(SoundSilent, std::memory_order_release);
+    }
+    s_loader.thread = nullptr;
+    s_loader.mutex = nullptr;
+    s_loader.changed = nullptr;
+    s_loader.head = 0;
+    s_loader.count = 0;
+    s_loader.busy = 0;
+    s_loader.held = 0;
+}
+
+// Hands the load to the loader; without a loader thread it is done here.
+static void QueueLoad(const OggLoad* load) {
+    if (!StartLoader()) {
+        FinishLoad(load);
+        return;
+    }
+    SDL_LockMutex(s_loader.mutex);
+    s_loader.queue[(s_loader.head + s_loader.count) % MaxSounds] = *load;
+    s_loader.count++;
+    SDL_CondBroadcast(s_loader.changed);
+    SDL_UnlockMutex(s_loader.mutex);
+}
+
+void KitHoldSoundLoads(int held) {
+    if (s_loader.mutex) SDL_LockMutex(s_loader.mutex);
+    s_loader.held = held != 0;
+    if (s_loader.mutex) {
+        SDL_CondBroadcast(s_loader.changed);
+        SDL_UnlockMutex(s_loader.mutex);
+    }
+}
+
+void KitWaitForSoundLoads() {
+    if (!s_loader.thread) return;
+    SDL_LockMutex(s_loader.mutex);
+    s_loader.held = 0;
+    SDL_CondBroadcast(s_loader.changed);
+    while (s_loader.count > 0 || s_loader.busy) SDL_CondWait(s_loader.changed, s_loader.mutex);
+    SDL_UnlockMutex(s_loader.mutex);
 }
 
 static int IsOgg(const char* path) {
@@ -217,51 +400,46 @@ static int IsOgg(const char* path) {
     return got == 4 && memcmp(magic, "OggS", 4) == 0;
 }
 
+static int FreeSlot() {
+    for (int i = 0; i < MaxSounds; i++) {
+        if (!s_sounds[i].used) return i;
+    }
+    return -1;
+}
+
 int LoadSound(const char* path, int bufferCount, int unionHandle) {
     (void)unionHandle;  // sounds never share their data
     if (!g_kit.running || !path) return -1;
-    int slot = -1;
-    for (int i = 0; i < MaxSounds && slot < 0; i++) {
-        if (!s_sounds[i].used) slot = i;
-    }
+    int slot = FreeSlot();
     if (slot < 0) return -1;
-    int64_t frames = 0, loopStart = -1, loopLength = -1, sourceFrames = 0;
-    int sourceRate = KitMixRate;
-    int16_t* samples = IsOgg(path)
-        ? ReadOgg(path, &frames, &loopStart, &loopLength, &sourceRate, &sourceFrames)
-        : ReadWav(path, &frames);
-    if (!samples) return -1;
     Sound sound = {};
     sound.used = 1;
-    sound.samples = samples;
-    sound.frames = frames;
-    sound.loopStart = 0;
-    sound.loopEnd = frames;
-    // Loop points count source samples; honoured only inside the track.
-    if (loopStart >= 0 && loopStart < sourceFrames) {
-        if (loopLength < 0) loopLength = sourceFrames - loopStart;
-        if (loopLength > 0 && loopStart + loopLength <= sourceFrames) {
-            sound.loopStart = loopStart * KitMixRate / sourceRate;
-            sound.loopEnd = (loopStart + loopLength) * KitMixRate / sourceRate;
-            if (sound.loopEnd > frames) sound.loopEnd = frames;
-            if (sound.loopStart >= sound.loopEnd) {
-                sound.loopStart = 0;
-                sound.loopEnd = frames;
-            }
-        }
-    }
     sound.volume = FullVolume;
     sound.bufferCount = bufferCount < 1 ? 1 : (bufferCount > MaxBuffers ? MaxBuffers : bufferCount);
     sound.lastBuffer = -1;
+    OggLoad load = {slot, nullptr, -1, -1};
+    int state = SoundReady;
+    if (IsOgg(path)) {
+        load.file = OpenOgg(path, &load);
+        if (!load.file) return -1;
+        state = SoundDecoding;
+    } else {
+        sound.samples = ReadWav(path, &sound.frames);
+        if (!sound.samples) return -1;
+        SetLoopPoints(&sound, -1, -1, sound.frames, KitMixRate);
+    }
     Lock();
     s_sounds[slot] = sound;
+    s_state[slot].store(state, std::memory_order_release);
     Unlock();
+    if (load.file) QueueLoad(&load);
     return slot;
 }
 
 int PlaySound(int handle, int playType, int fromTop) {
     Sound* sound = FindSound(handle);
     if (!sound || (playType != KitPlayBack && playType != KitPlayLoop)) return -1;
+    if (StateOf(handle) == SoundSilent) return 0;
     Lock();
     Voice* voice;
     if (!fromTop && sound->lastBuffer >= 0) {
@@ -297,9 +475,11 @@ int SetSoundVolume(int volume, int handle) {
     return 0;
 }
 
+// A play asked for while the file decodes counts as playing: it will sound.
 int IsSoundPlaying(int handle) {
     Sound* sound = FindSound(handle);
     if (!sound) return -1;
+    if (StateOf(handle) == SoundSilent) return 0;
     Lock();
     int playing = 0;
     for (const Voice& voice : sound->voices) playing |= voice.playing;
@@ -321,10 +501,12 @@ void KitSoundStart() {
 }
 
 void KitSoundStop() {
+    StopLoader();
     if (s_device) SDL_CloseAudioDevice(s_device);
     s_device = 0;
-    for (Sound& sound : s_sounds) {
-        free(sound.samples);
-        sound = Sound{};
+    for (int i = 0; i < MaxSounds; i++) {
+        free(s_sounds[i].samples);
+        s_sounds[i] = Sound{};
+        s_state[i].store(SoundEmpty, std::memory_order_relaxed);
     }
 }

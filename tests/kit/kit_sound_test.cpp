@@ -139,6 +139,7 @@ TEST_F(KitSound, OggLoopPointsAreHonouredInsideTheTrack) {
     // After the loop's end the play goes on from the loop's start.
     int bgm = LoadSound(SourcePath("tests/kit/data/loop44.ogg").c_str(), 3, -1);
     PlaySound(bgm, KitPlayLoop, 1);
+    KitWaitForSoundLoads();
     std::vector<int16_t> out = Mix(20000);
     int differ = 0;
     for (int i = 0; i < 2000; i++) differ += out[(16537 + i) * 2] != out[(11025 + i) * 2];
@@ -159,6 +160,111 @@ TEST_F(KitSound, BadFilesAndCallsFailQuietly) {
     EXPECT_EQ(PlaySound(se, 0, 1), -1);  // a play that would block is refused
     EXPECT_EQ(PlaySound(-1, KitPlayLoop, 1), -1);
     EXPECT_EQ(IsSoundPlaying(se), 0);
+}
+
+// ---- Ogg files decode on the loader thread ----------------------------------------
+
+int LoadOgg(const char* name) {
+    return LoadSound(SourcePath(std::string("tests/kit/data/") + name).c_str(), 3, -1);
+}
+
+int CountNonZero(const std::vector<int16_t>& out) {
+    int n = 0;
+    for (int16_t v : out) n += v != 0;
+    return n;
+}
+
+TEST_F(KitSound, PlayAskedWhileDecodingStartsFromTheTopWhenReady) {
+    KitHoldSoundLoads(1);
+    int early = LoadOgg("loop44.ogg");
+    ASSERT_GE(early, 0);
+    EXPECT_EQ(PlaySound(early, KitPlayBack, 1), 0);
+    EXPECT_EQ(IsSoundPlaying(early), 1);
+    EXPECT_EQ(CountNonZero(Mix(500)), 0);  // nothing to sound yet, nothing lost
+    KitWaitForSoundLoads();
+    std::vector<int16_t> first = Mix(4000);
+    StopSound(early);
+    // The same file played once it is ready: the early play matches it frame
+    // for frame, so it began at the first frame.
+    int late = LoadOgg("loop44.ogg");
+    KitWaitForSoundLoads();
+    PlaySound(late, KitPlayBack, 1);
+    std::vector<int16_t> reference = Mix(4000);
+    EXPECT_GT(CountNonZero(reference), 1000);
+    EXPECT_EQ(first, reference);
+}
+
+TEST_F(KitSound, CallsWhileDecodingTakeEffectWhenReady) {
+    struct Case {
+        const char* what;
+        void (*act)(int handle);
+        int sounds;
+        int playing;
+    };
+    const Case cases[] = {
+        {"played", [](int) {}, 1, 1},
+        {"played, then stopped", [](int h) { StopSound(h); }, 0, 0},
+        {"played at volume 0", [](int h) { SetSoundVolume(0, h); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        KitHoldSoundLoads(1);
+        int bgm = LoadOgg("loop44.ogg");
+        ASSERT_GE(bgm, 0);
+        PlaySound(bgm, KitPlayLoop, 1);
+        c.act(bgm);
+        KitWaitForSoundLoads();
+        EXPECT_EQ(CountNonZero(Mix(4000)) > 0, c.sounds != 0) << c.what;
+        EXPECT_EQ(IsSoundPlaying(bgm), c.playing) << c.what;
+        StopSound(bgm);
+    }
+}
+
+TEST_F(KitSound, DamagedOggGivesAHandleThatStaysSilent) {
+    // Its headers read well; its first audio page is corrupt.
+    KitHoldSoundLoads(1);
+    int bgm = LoadOgg("damaged.ogg");
+    ASSERT_GE(bgm, 0);
+    EXPECT_EQ(PlaySound(bgm, KitPlayLoop, 1), 0);
+    KitWaitForSoundLoads();
+    EXPECT_EQ(IsSoundPlaying(bgm), 0);
+    EXPECT_EQ(PlaySound(bgm, KitPlayBack, 1), 0);
+    EXPECT_EQ(SetSoundVolume(255, bgm), 0);
+    EXPECT_EQ(IsSoundPlaying(bgm), 0);
+    EXPECT_EQ(CountNonZero(Mix(4000)), 0);
+    int start = -1, end = -1, frames = -1;
+    EXPECT_EQ(KitSoundLoop(bgm, &start, &end, &frames), 0);
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(StopSound(bgm), 0);
+    // Sounds loaded after it are not affected.
+    int se = LoadOgg("loop44.ogg");
+    KitWaitForSoundLoads();
+    PlaySound(se, KitPlayBack, 1);
+    EXPECT_GT(CountNonZero(Mix(4000)), 0);
+}
+
+TEST_F(KitSound, ShutDownDuringDecodesIsCleanAndTheKitLoadsAgain) {
+    // The game's longest track when the run folder has it: its decode is still
+    // under way when the kit shuts down. Queued loads behind it are dropped.
+    const char* run = getenv("KORVEL_RUN_DIR");
+    std::string track = run && *run ? std::string(run) + "/material/bgm/Fairwind_loop.ogg" : "";
+    FILE* f = track.empty() ? nullptr : fopen(track.c_str(), "rb");
+    if (f) fclose(f);
+    if (!f) track = SourcePath("tests/kit/data/loop44.ogg");
+    ASSERT_GE(LoadSound(track.c_str(), 3, -1), 0);
+    int bgm = LoadOgg("loop44.ogg");
+    PlaySound(bgm, KitPlayLoop, 1);
+    KitHoldSoundLoads(1);
+    LoadOgg("loop22mono.ogg");
+    EXPECT_EQ(KitShutdown(), 0);
+    EXPECT_EQ(IsSoundPlaying(bgm), -1);
+
+    ASSERT_EQ(KitInit(), 0);
+    KitMixerPauseDevice(1);
+    int again = LoadOgg("loop44.ogg");
+    ASSERT_GE(again, 0);
+    int start = 0, end = 0, frames = 0;
+    ASSERT_EQ(KitSoundLoop(again, &start, &end, &frames), 0);
+    EXPECT_NEAR(frames, 22050, 64);
 }
 
 }  // namespace
