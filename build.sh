@@ -42,12 +42,13 @@ build_sanitized() {
 # The end-to-end tests are left out of the sanitized run: they pace real X
 # input against the wall clock, which the several times slower sanitized
 # programs miss, and at exit SDL has already unloaded the X libraries it
-# opened, so their leaks show without a name the suppressions could match.
-# The programs' code is covered there by the unit and kit tests.
+# opened, so its leaks there show without a name to tell them from ours.
+# The programs' code is covered here by the unit and kit tests. No leak is
+# suppressed in this pass: tests/lsan.supp names libraries' own leaks that
+# only the fuzz runs meet.
 sanitized_tests() {
   ASAN_OPTIONS=check_initialization_order=1:strict_init_order=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -E 'e2e'
 }
 

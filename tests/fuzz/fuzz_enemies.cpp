@@ -114,12 +114,14 @@ void PlayFormation(int f) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FuzzEnterTempDir("enemies");
+    FuzzMakeTempDir("enemies");
+    FuzzEnterTempDir();
     if (mkdir("data", 0755) != 0 || mkdir("data/enemy", 0755) != 0) FuzzFail("cannot make data/enemy");
+    FuzzLeaveTempDir();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static void RunInput(const uint8_t* data, size_t size) {
     char path[64];
     for (int n = 0; n < EnemyTypeCount; ++n) {
         std::snprintf(path, sizeof path, "data/enemy/enemy%d.txt", n);
@@ -128,9 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kd::Reset();
     kd::g.recording = false;
     kd::g.recordDraws = false;
-    if (!InitGame()) return 0;
+    if (!InitGame()) return;
     unsigned sum = 0;
     for (size_t i = 0; i < size; ++i) sum += data[i];
     PlayFormation(static_cast<int>(sum % EnemyTypeCount));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzEnterTempDir();
+    RunInput(data, size);
+    FuzzLeaveTempDir();
     return 0;
 }

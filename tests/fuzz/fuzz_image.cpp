@@ -28,12 +28,12 @@ void DrawAtEdges(int handle) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FuzzEnterTempDir("image");
+    FuzzMakeTempDir("image");
     FuzzStartKit();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static void RunInput(const uint8_t* data, size_t size) {
     FuzzWriteFile(InputPath, data, size);
     const int handle = LoadImage(InputPath);
     if (handle >= 0) DrawAtEdges(handle);
@@ -47,5 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int tile : frames) DrawAtEdges(tile);
     }
     KitFreeImages();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzEnterTempDir();
+    RunInput(data, size);
+    FuzzLeaveTempDir();
     return 0;
 }

@@ -62,11 +62,11 @@ void PollAndName() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FuzzEnterTempDir("keyconfig");
+    FuzzMakeTempDir("keyconfig");
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static void RunInput(const uint8_t* data, size_t size) {
     kd::Reset();
     kd::g.recording = false;
     FuzzWriteFile("KeyConfig.txt", data, size);
@@ -81,5 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(g_keyAssignment, 0, sizeof g_keyAssignment);
     LoadKeyConfig();
     if (std::memcmp(loaded, g_keyAssignment, sizeof loaded) != 0) FuzzFail("saved assignment reads back changed");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzEnterTempDir();
+    RunInput(data, size);
+    FuzzLeaveTempDir();
     return 0;
 }

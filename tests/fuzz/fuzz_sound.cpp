@@ -18,7 +18,8 @@ constexpr int MixFrames = 4096;
 void PlayThrough(int handle) {
     int start = 0, end = 0, frames = 0;
     if (KitSoundLoop(handle, &start, &end, &frames) != 0) FuzzFail("loaded sound not found");
-    if (frames <= 0 || start < 0 || start >= end || end > frames) FuzzFail("loop outside the sound");
+    if (frames == 0 && start == 0 && end == 0) return;  // refused while decoding
+    if (frames < 0 || start < 0 || start >= end || end > frames) FuzzFail("loop outside the sound");
     static int16_t mix[MixFrames * KitMixChannels];
     PlaySound(handle, KitPlayBack, 1);
     PlaySound(handle, KitPlayLoop, 1);
@@ -31,17 +32,23 @@ void PlayThrough(int handle) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FuzzEnterTempDir("sound");
+    FuzzMakeTempDir("sound");
     FuzzStartKit();
     KitSoundStop();  // no device thread: the target alone drives the mix
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static void RunInput(const uint8_t* data, size_t size) {
     FuzzWriteFile(InputPath, data, size);
     const int handle = LoadSound(InputPath, 3, -1);
     if (handle >= 0) PlayThrough(handle);
     // Frees every sound; loading needs no device, so later inputs load alike.
     KitSoundStop();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzEnterTempDir();
+    RunInput(data, size);
+    FuzzLeaveTempDir();
     return 0;
 }

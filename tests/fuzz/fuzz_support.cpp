@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 static char s_dir[4096];
+static char s_startDir[4096];
 
 static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
     return std::remove(path);
@@ -18,13 +19,21 @@ static void RemoveTempDir() {
     if (chdir("/") == 0) nftw(s_dir, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-const char* FuzzEnterTempDir(const char* tag) {
+void FuzzMakeTempDir(const char* tag) {
     const char* base = std::getenv("TMPDIR");
     if (!base || !*base) base = "/tmp";
     std::snprintf(s_dir, sizeof s_dir, "%s/korvel_fuzz_%s_XXXXXX", base, tag);
-    if (!mkdtemp(s_dir) || chdir(s_dir) != 0) FuzzFail("cannot make a work folder");
+    if (!getcwd(s_startDir, sizeof s_startDir)) FuzzFail("no working folder");
+    if (!mkdtemp(s_dir)) FuzzFail("cannot make a work folder");
     std::atexit(RemoveTempDir);
-    return s_dir;
+}
+
+void FuzzEnterTempDir() {
+    if (chdir(s_dir) != 0) FuzzFail("cannot enter the work folder");
+}
+
+void FuzzLeaveTempDir() {
+    if (chdir(s_startDir) != 0) FuzzFail("cannot leave the work folder");
 }
 
 void FuzzWriteFile(const char* path, const uint8_t* data, size_t size) {

@@ -5,9 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-// Makes a fresh folder under $TMPDIR (or /tmp), enters it and returns its
-// path; aborts if it cannot.
-const char* FuzzEnterTempDir(const char* tag);
+// Makes a fresh folder under $TMPDIR (or /tmp) for the input files; aborts
+// if it cannot. It is removed when the fuzzer ends normally.
+void FuzzMakeTempDir(const char* tag);
+// Into that folder for one input, and back: the readers open their files
+// relative to the working folder, and libFuzzer reads and writes its own
+// (relative) paths in the folder it was started from.
+void FuzzEnterTempDir();
+void FuzzLeaveTempDir();
 // Writes size bytes to path, replacing it; aborts if it cannot.
 void FuzzWriteFile(const char* path, const uint8_t* data, size_t size);
 // Stops the run as a crash, naming what went wrong.

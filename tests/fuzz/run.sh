@@ -47,9 +47,9 @@ work_tmp=${TMPDIR:-/tmp}
 
 # A failed allocation returns null as it does outside the sanitizer, so a
 # damaged header that asks for terabytes is refused, not reported. Above
-# 256 MB allocations fail as on a small machine: a header that asks for
+# 64 MB allocations fail as on a small machine: a header that asks for
 # hundreds of megabytes then costs a moment instead of seconds per input.
-export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=256
+export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=64
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$repo/tests/lsan.supp
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -73,7 +73,8 @@ for i in "${!targets[@]}"; do
   else
     status=1
     echo "$t: FAILED (log $build/logs/$t.log)"
-    grep -v -E '^#[0-9]+|^korvel: ' "$build/logs/$t.log" | tail -n 60
+    grep -v -E '^#[0-9]+|^korvel: |WARNING: AddressSanitizer failed to allocate' \
+      "$build/logs/$t.log" | tail -n 60
   fi
 done
 exit $status
