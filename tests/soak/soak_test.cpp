@@ -42,7 +42,8 @@
 #endif
 
 #ifdef SOAK_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer's runtime (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
 // ---- heap watch ----------------------------------------------------------------
@@ -405,7 +406,7 @@ struct Soak {
             break;
         case PlanDie:
             if (gameFrames < planMark) {
-                Noise(5);
+                Noise(5, false);
                 Hold(KeyEscape, false);
             } else if (gameFrames == planMark) {
                 ReleaseAll();
