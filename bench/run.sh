@@ -61,4 +61,7 @@ for ((i = 0; i < 50; i++)); do
     [ -e "/tmp/.X11-unix/X$n" ] && break
     sleep 0.1
 done
+echo "-- the renderer korvel picks"
 DISPLAY=":$n" SDL_AUDIODRIVER=dummy "$BUILD/bench/korvel_pacing_bench" "$RUN"
+echo "-- the software renderer"
+DISPLAY=":$n" SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "$BUILD/bench/korvel_pacing_bench" "$RUN"
