@@ -48,7 +48,7 @@ fi
 KORVEL_PID=
 
 echo
-echo "== frame pacing under Xvfb"
+echo "== under Xvfb: korvel's memory in play, and the frame pacing"
 if ! command -v Xvfb >/dev/null; then
     echo "  skipped: Xvfb is not installed"
     exit 0
@@ -61,7 +61,26 @@ for ((i = 0; i < 50; i++)); do
     [ -e "/tmp/.X11-unix/X$n" ] && break
     sleep 0.1
 done
+export DISPLAY=":$n"
+if command -v xdotool >/dev/null && command -v xwininfo >/dev/null; then
+    . "$SRC/tests/e2e/harness.sh"
+    echo "-- peak memory of korvel itself under X: the question answered No, 8 s of play"
+    (cd "$RUN" && SDL_AUDIODRIVER=dummy exec ./korvel >/dev/null 2>&1) &
+    KORVEL_PID=$!
+    if box=$(e2e_window_titled "スクリーン設定" 10); then
+        e2e_hold "$box" Escape 0.1
+        if game=$(e2e_window_titled "Project KORVEL" 10); then
+            sleep 1
+            e2e_hold "$game" z 0.2
+            for ((i = 0; i < 16; i++)); do e2e_hold "$game" Left 0.25; e2e_hold "$game" c 0.25; done
+            sed -n 's/^VmHWM:\s*/  peak resident memory: /p' "/proc/$KORVEL_PID/status"
+        fi
+    fi
+    kill -TERM "$KORVEL_PID" 2>/dev/null
+    wait "$KORVEL_PID" 2>/dev/null
+    KORVEL_PID=
+fi
 echo "-- the renderer korvel picks"
-DISPLAY=":$n" SDL_AUDIODRIVER=dummy "$BUILD/bench/korvel_pacing_bench" "$RUN"
+SDL_AUDIODRIVER=dummy "$BUILD/bench/korvel_pacing_bench" "$RUN"
 echo "-- the software renderer"
-DISPLAY=":$n" SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "$BUILD/bench/korvel_pacing_bench" "$RUN"
+SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "$BUILD/bench/korvel_pacing_bench" "$RUN"
