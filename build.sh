@@ -35,8 +35,8 @@ build() {
 
 # Everything once more with AddressSanitizer and UBSan, in its own folder.
 build_sanitized() {
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_SANITIZE=ON
-  cmake --build build-asan
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_SANITIZE=ON &&
+    cmake --build build-asan
 }
 
 # The end-to-end tests are left out of the sanitized run: they pace real X
@@ -64,8 +64,7 @@ case "${1:-}" in
     # Every pass runs even when an earlier one fails; the status tells.
     status=0
     ctest --test-dir build --output-on-failure -j "$(nproc)" || status=1
-    build_sanitized
-    sanitized_tests || status=1
+    if build_sanitized; then sanitized_tests || status=1; else status=1; fi
     KORVEL_MATERIAL_DIR="$PWD/build/run/material" tests/fuzz/run.sh 15 || status=1
     exit $status
     ;;
