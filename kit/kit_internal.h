@@ -17,7 +17,7 @@ struct KitCore {
     char caption[256];
     SDL_Window* window;
     SDL_Renderer* renderer;
-    SDL_Texture* texture;  // the screen as shown, refreshed at every flip
+    SDL_Texture* texture;  // the screen as shown, refreshed by a flip that changes it
     double nextFlipMs;     // flip pacing: when the next flip is due
 };
 extern KitCore g_kit;

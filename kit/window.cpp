@@ -7,6 +7,10 @@
 
 KitCore g_kit = {0, 0, 0, -1, "", nullptr, nullptr, nullptr, 0.0};
 uint32_t g_kitScreen[KitScreenWidth * KitScreenHeight];
+// The screen as the window last showed it. Tools redraw the same picture
+// every frame, and showing it again costs far more than comparing it.
+static uint32_t s_shownScreen[KitScreenWidth * KitScreenHeight];
+static int s_shownValid;  // 0 until shown, and after anything spoils the window
 
 // A program that does not pace itself still shows at most this many frames.
 constexpr double FlipsPerSecond = 60.0;
@@ -138,6 +142,7 @@ int KitInit() {
                                       SDL_TEXTUREACCESS_STREAMING, KitScreenWidth,
                                       KitScreenHeight);
     if (!g_kit.texture) return FailInit("no screen texture");
+    s_shownValid = 0;
     if (KitFontsStart() != 0) {
         fprintf(stderr, "korvel kit: no default font: %s\n", SDL_GetError());
         KitShutdown();
@@ -178,6 +183,10 @@ int ProcessMessages() {
         if (event.type == SDL_QUIT) g_kit.closed = 1;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
             g_kit.closed = 1;
+        // Exposed, resized, moved or a lost renderer: show the picture anew.
+        if (event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
+            event.type == SDL_RENDER_DEVICE_RESET)
+            s_shownValid = 0;
         KitInputEvent(&event);
     }
     return g_kit.closed;
@@ -215,7 +224,10 @@ static void CapFlipRate() {
 }
 
 void KitPresentScreen() {
+    if (s_shownValid && memcmp(s_shownScreen, g_kitScreen, sizeof g_kitScreen) == 0) return;
     SDL_UpdateTexture(g_kit.texture, nullptr, g_kitScreen, KitScreenWidth * 4);
+    memcpy(s_shownScreen, g_kitScreen, sizeof g_kitScreen);
+    s_shownValid = 1;
     SDL_SetRenderDrawColor(g_kit.renderer, 0, 0, 0, 255);
     SDL_RenderClear(g_kit.renderer);
     SDL_RenderCopy(g_kit.renderer, g_kit.texture, nullptr, nullptr);

@@ -166,6 +166,21 @@ TEST_F(KitRunningLifecycle, FlipShowsTheScreenLetterboxedInTheWindow) {
     }
 }
 
+TEST_F(KitRunningLifecycle, EveryChangeOfTheScreenIsShownAtTheNextFlip) {
+    // An unchanged screen is not shown again; any change, down to the last
+    // pixel and back to an earlier picture, is.
+    struct Case { int x, y; uint32_t colour; };
+    const Case cases[] = {
+        {10, 10, 0xFF0000}, {10, 10, 0x00FF00}, {10, 10, 0xFF0000},
+        {10, 10, 0xFF0000}, {639, 479, 0xFFFFFF}, {0, 0, 0x0000FF},
+    };
+    for (const Case& c : cases) {
+        DrawPixel(c.x, c.y, c.colour);
+        ASSERT_EQ(FlipScreen(), 0);
+        EXPECT_EQ(WindowPixel(c.x, c.y), c.colour) << c.x << "," << c.y;
+    }
+}
+
 }  // namespace
 
 namespace {
