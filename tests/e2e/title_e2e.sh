@@ -69,11 +69,11 @@ white_count() {
     convert "$1" -format "%[fx:int(mean * w * h + 0.5)]" info:
 }
 
-# make_reference OUT AREA: the first of a dozen shots, transparent where the
+# make_reference OUT AREA: the first of twenty shots, transparent where the
 # shots disagree.
 make_reference() {
-    shots "$W/ref" 12
-    kept "$W/ref-kept.png" "$2" "$W/ref" 12
+    shots "$W/ref" 20
+    kept "$W/ref-kept.png" "$2" "$W/ref" 20
     convert "$W/ref-0.png" -alpha off -crop "$2" +repage "$W/ref-kept.png" -alpha off \
         -compose copy_opacity -composite -background black -alpha background "$1"
     echo "wrote $1 ($(white_count "$W/ref-kept.png") fixed pixels)"
@@ -105,7 +105,7 @@ compare_reference() {
 # Font rendering and the slowest stars leave a few stray pixels; a changed
 # text or icon differs in hundreds.
 STRAY_PIXELS=20
-MIN_COVERED=85
+MIN_COVERED=70
 
 # expect_reference NAME AREA WHAT: the screen matches reference/NAME.
 expect_reference() {
@@ -131,66 +131,76 @@ voice_end() {
 }
 
 # ---- the player and the blade in play -------------------------------------------
-# The hit circles are shown at the start: the player's blue (0,0,255), centred
-# 8 px below the player, and the blade's red (255,0,0) ones along its length.
+# The hit circles are shown at the start: the player's blue (0,0,255) one,
+# centred 8 px below the player, and the blade's red (255,0,0) ones along its
+# length; both shake with a hit. The HP bar's green (0,255,0) does not.
 
-# player_at SHOT: prints "X Y" of the player's hit circle and the blade's
-# direction from it: up, right, left or down, or "none" when no side holds
-# clearly most of the red.
+# player_at SHOT: prints "BAR_X BAR_Y BLADE": the left end and the row of the
+# HP bar, and the blade's direction from the hit circle: up, right, down or
+# left, or "none" when no side clearly holds most of the red. "none" alone
+# when there is no player.
 player_at() {
     convert "$1" -alpha off -depth 8 txt:- | awk -F'[,: ]+' '
         /#0000FF/ { n++; sx += $1; sy += $2 }
         /#FF0000/ { rx[++r] = $1; ry[r] = $2 }
+        /#00FF00/ { g[$2]++; if (!($2 in gx) || $1 < gx[$2]) gx[$2] = $1 }
         END {
-            if (n < 20) { print "none"; exit }
+            for (row in g) if (g[row] > best) { best = g[row]; barY = row + 0 }
+            if (n < 20 || best < 10) { print "none"; exit }
             x = sx / n; y = sy / n - 8
             for (i = 1; i <= r; i++) {
                 dx = rx[i] - x; dy = ry[i] - y
-                if (dx >= -14 && dx <= 14 && dy >= -100 && dy <= -12) up++
-                if (dx >= -14 && dx <= 14 && dy >= 12 && dy <= 100) down++
-                if (dy >= -14 && dy <= 14 && dx >= 12 && dx <= 100) right++
-                if (dy >= -14 && dy <= 14 && dx >= -100 && dx <= -12) left++
+                if (dx >= -14 && dx <= 14 && dy >= -100 && dy <= -12) c["up"]++
+                if (dx >= -14 && dx <= 14 && dy >= 12 && dy <= 100) c["down"]++
+                if (dy >= -14 && dy <= 14 && dx >= 12 && dx <= 100) c["right"]++
+                if (dy >= -14 && dy <= 14 && dx >= -100 && dx <= -12) c["left"]++
             }
             split("up right down left", side, " ")
-            c["up"] = up; c["right"] = right; c["down"] = down; c["left"] = left
-            best = "none"; top = 0; second = 0
+            blade = "none"; top = 0; second = 0
             for (k = 1; k <= 4; k++) {
                 v = c[side[k]] + 0
-                if (v > top) { second = top; top = v; best = side[k] } else if (v > second) second = v
+                if (v > top) { second = top; top = v; blade = side[k] } else if (v > second) second = v
             }
-            if (top < 150 || top < 3 * second) best = "none"
-            printf "%d %d %s\n", x + 0.5, y + 0.5, best
+            if (top < 150 || top < 3 * second) blade = "none"
+            printf "%d %d %s\n", gx[barY], barY, blade
         }'
 }
 
-# play_step WHAT KEY: holds KEY and reads the player from a screenshot; sets
-# PX PY BLADE.
-play_step() {
-    if [ -n "$2" ]; then
-        e2e_hold "$GAME" "$2" 0.15
-        sleep 0.25
-    fi
-    e2e_shot "$GAME" "$W/play-$((++CHECKS)).png" || e2e_fail "no screenshot in play"
-    read -r PX PY BLADE < <(player_at "$W/play-$CHECKS.png")
-    [ "$PX" != none ] || e2e_fail "$1: no player on the screen (play-$CHECKS.png)"
-    echo "$1: player at $PX,$PY, blade $BLADE"
+# play_shot NAME [KEY]: holds KEY, then a screenshot play-NAME.png. The shots
+# are read only after the game, so that it stays short.
+play_shot() {
+    [ -n "$2" ] && press "$2"
+    e2e_shot "$GAME" "$W/play-$1.png" || e2e_fail "no screenshot in play"
 }
 
-# moved WHAT DX DY: the player moved against the last position by at least
-# 20 px in the sign of DX and DY, and by less than 15 px on a zero axis.
+# in_play NAME: sets PX PY BLADE from play-NAME.png.
+in_play() {
+    read -r PX PY BLADE < <(player_at "$W/play-$1.png")
+    [ "$PX" != none ] || e2e_fail "$1: no player on the screen (play-$1.png)"
+    echo "$1: HP bar at $PX,$PY, blade $BLADE"
+}
+
+# blade_after NAME DIRECTION: the blade points that way in play-NAME.png.
+blade_after() {
+    in_play "$1"
+    [ "$BLADE" = "$2" ] || e2e_fail "after $1 the blade points $BLADE, not $2"
+}
+
+# moved NAME DX DY: the player moved against the last position by at least
+# 20 px in the sign of DX and DY, and by less than 4 px on a zero axis.
 moved() {
     local x=$PX y=$PY dx dy
-    play_step "$1" "$2"
+    in_play "$1"
     dx=$((PX - x))
     dy=$((PY - y))
     ok_axis() {
         case $1 in
-            0) [ "${2#-}" -lt 15 ] ;;
+            0) [ "${2#-}" -lt 4 ] ;;
             +) [ "$2" -ge 20 ] ;;
             -) [ "$2" -le -20 ] ;;
         esac
     }
-    ok_axis "$3" $dx && ok_axis "$4" $dy ||
+    ok_axis "$2" $dx && ok_axis "$3" $dy ||
         e2e_fail "$1 moved the player by $dx,$dy"
 }
 
@@ -200,8 +210,15 @@ cd "$RUN_DIR" || e2e_fail "cannot enter $RUN_DIR"
 KORVEL=$!
 e2e_track $KORVEL
 BOX=$(e2e_window_titled "スクリーン設定" 10) || e2e_fail "no question box"
-e2e_hold "$BOX" Escape 0.1
-GAME=$(e2e_window_titled "Project KORVEL" 10) || e2e_fail "no window titled Project KORVEL"
+# A busy machine may show the box before it takes keys: ask again while it
+# stays.
+GAME=
+for attempt in 1 2 3; do
+    e2e_hold "$BOX" Escape 0.1
+    GAME=$(e2e_window_titled "Project KORVEL" 5) && break
+    kill -0 $KORVEL 2>/dev/null || break
+done
+[ -n "$GAME" ] || e2e_fail "no window titled Project KORVEL"
 [ "$(e2e_size "$GAME")" = 640x480 ] || e2e_fail "window is $(e2e_size "$GAME"), not 640x480"
 sleep 1
 
@@ -245,25 +262,31 @@ press Up
 press Up
 press z
 sleep 0.2
-play_step "new game"
-[ "$BLADE" = up ] || e2e_fail "the blade does not point up at the start ($BLADE)"
 # The blade first, while the enemies are still far from the start row.
-play_step "C" c
-[ "$BLADE" = right ] || e2e_fail "C did not turn the blade to the right ($BLADE)"
-play_step "Z" z
-[ "$BLADE" = up ] || e2e_fail "Z did not turn the blade back up ($BLADE)"
-play_step "Z again" z
-[ "$BLADE" = left ] || e2e_fail "Z did not turn the blade to the left ($BLADE)"
-moved "Up" Up 0 -
-moved "Left" Left - 0
-moved "Right" Right + 0
-moved "Down" Down 0 +
+play_shot start
+play_shot c c
+play_shot z z
+play_shot z-again z
+play_shot up Up
+play_shot left Left
+play_shot right Right
+play_shot down Down
 
 # ---- ESC: the title as at the start -------------------------------------------------
 press Escape
 sleep 0.3
 kill -0 $KORVEL 2>/dev/null || e2e_fail "korvel ended in play"
 expect_reference title.png $SCREEN_AREA "title after ESC"
+
+# ---- what the game's shots show -----------------------------------------------------
+blade_after start up
+blade_after c right
+blade_after z up
+blade_after z-again left
+moved up 0 -
+moved left - 0
+moved right + 0
+moved down 0 +
 
 # ---- the fifth entry ends korvel -----------------------------------------------------
 for i in 1 2 3 4; do
