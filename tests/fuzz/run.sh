@@ -47,10 +47,10 @@ work_tmp=${TMPDIR:-/tmp}
 
 # A failed allocation returns null as it does outside the sanitizer, so a
 # damaged header that asks for terabytes is refused, not reported. Above
-# 16 MB (korvel's largest picture takes 1.4 MB) allocations fail as on a
-# small machine: a header that asks for hundreds of megabytes then costs a
-# moment instead of a second per input.
-export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=16
+# 64 MB allocations fail as on a small machine (korvel's largest picture
+# takes 1.4 MB; libFuzzer itself needs some 20 MB at once): a header that
+# asks for hundreds of megabytes then costs a moment, not seconds per input.
+export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=64
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$repo/tests/lsan.supp
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
