@@ -109,6 +109,21 @@ e2e_hold() {
     return 0
 }
 
+# e2e_answer_question PID KEY: answers korvel's full-screen question with KEY
+# (Escape: No, Return: Yes) and prints the id of the game window. A busy
+# machine may show the box before it takes keys, so the key is sent again
+# while the box stays. Fails if no box, or no game window, appears.
+e2e_answer_question() {
+    local pid=$1 key=$2 box game attempt
+    box=$(e2e_window_titled "スクリーン設定" 10) || return 1
+    for attempt in 1 2 3; do
+        e2e_hold "$box" "$key" 0.1
+        game=$(e2e_window_titled "Project KORVEL" 5) && { echo "$game"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 1
+    done
+    return 1
+}
+
 # e2e_end PID [SECONDS]: waits for a child of this shell to end and sets
 # E2E_EXIT_CODE; returns 1 if it still runs after the time. Call it directly,
 # not in $(...): a subshell cannot collect its parent's child.

@@ -28,10 +28,9 @@ cd "$RUN_DIR" || e2e_fail "cannot enter $RUN_DIR"
 ./korvel >"$W/korvel.out" 2>&1 &
 KORVEL=$!
 e2e_track $KORVEL
-BOX=$(e2e_window_titled "スクリーン設定" 10) || e2e_fail "no question box"
+e2e_window_titled "スクリーン設定" 10 >/dev/null || e2e_fail "no question box"
 kill -0 $KORVEL 2>/dev/null || e2e_fail "korvel ended while asking"
-e2e_hold "$BOX" Escape 0.1
-GAME=$(e2e_window_titled "Project KORVEL" 10) || e2e_fail "no window titled Project KORVEL"
+GAME=$(e2e_answer_question $KORVEL Escape) || e2e_fail "no window titled Project KORVEL after No"
 [ "$(e2e_size "$GAME")" = 640x480 ] || e2e_fail "window is $(e2e_size "$GAME"), not 640x480"
 echo "question box answered No: 640x480 window \"Project KORVEL\""
 
@@ -110,9 +109,7 @@ echo "F12: korvel ended with exit code 0"
 ./korvel >"$W/korvel-full.out" 2>&1 &
 KORVEL=$!
 e2e_track $KORVEL
-BOX=$(e2e_window_titled "スクリーン設定" 10) || e2e_fail "no question box on the second start"
-e2e_hold "$BOX" Return 0.1
-GAME=$(e2e_window_titled "Project KORVEL" 10) || e2e_fail "no window after Yes"
+GAME=$(e2e_answer_question $KORVEL Return) || e2e_fail "no window after Yes"
 echo "question box answered Yes: window \"Project KORVEL\""
 e2e_hold "$GAME" F12 0.2
 e2e_end $KORVEL 10 || e2e_fail "korvel still runs after F12 (started with Yes)"

@@ -86,17 +86,11 @@ e2e_start_xvfb
 # plays CASE: korvel in the current folder: the question box, the title, a
 # game started with Z, a few seconds of play keys, F12.
 plays() {
-    local name=$1 out="$W/$1.korvel.out" box game i key
+    local name=$1 out="$W/$1.korvel.out" game i key
     ./korvel >"$out" 2>&1 &
     local pid=$!
     e2e_track $pid
-    box=$(e2e_window_titled "スクリーン設定" 10) || e2e_fail "$name: no question box"
-    # On a busy machine the box can miss an early key: ask again.
-    for i in 1 2 3; do
-        e2e_hold "$box" Escape 0.1
-        game=$(e2e_window_titled "Project KORVEL" 5) && break
-    done
-    [ -n "$game" ] || { cat "$out"; e2e_fail "$name: no window"; }
+    game=$(e2e_answer_question $pid Escape) || { cat "$out"; e2e_fail "$name: no window"; }
     sleep 1
     e2e_shot "$game" "$W/$name.title.png" || e2e_fail "$name: no screenshot of the title"
     highlight_shown "$W/$name.title.png" || e2e_fail "$name: the title menu is not shown"

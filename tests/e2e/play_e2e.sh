@@ -56,9 +56,7 @@ cd "$RUN_DIR" || e2e_fail "cannot enter $RUN_DIR"
 ./korvel >"$W/korvel.out" 2>&1 &
 KORVEL=$!
 e2e_track $KORVEL
-BOX=$(e2e_window_titled "スクリーン設定" 10) || e2e_fail "no question box"
-e2e_hold "$BOX" Escape 0.1
-GAME=$(e2e_window_titled "Project KORVEL" 10) || e2e_fail "no window titled Project KORVEL"
+GAME=$(e2e_answer_question $KORVEL Escape) || e2e_fail "no window titled Project KORVEL after No"
 sleep 1
 e2e_shot "$GAME" "$W/title.png" || e2e_fail "no screenshot of the title"
 

@@ -209,16 +209,7 @@ cd "$RUN_DIR" || e2e_fail "cannot enter $RUN_DIR"
 ./korvel >"$W/korvel.out" 2>&1 &
 KORVEL=$!
 e2e_track $KORVEL
-BOX=$(e2e_window_titled "スクリーン設定" 10) || e2e_fail "no question box"
-# A busy machine may show the box before it takes keys: ask again while it
-# stays.
-GAME=
-for attempt in 1 2 3; do
-    e2e_hold "$BOX" Escape 0.1
-    GAME=$(e2e_window_titled "Project KORVEL" 5) && break
-    kill -0 $KORVEL 2>/dev/null || break
-done
-[ -n "$GAME" ] || e2e_fail "no window titled Project KORVEL"
+GAME=$(e2e_answer_question $KORVEL Escape) || e2e_fail "no window titled Project KORVEL after No"
 [ "$(e2e_size "$GAME")" = 640x480 ] || e2e_fail "window is $(e2e_size "$GAME"), not 640x480"
 sleep 1
 
