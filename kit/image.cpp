@@ -39,7 +39,49 @@ static uint32_t* NewPixels(int w, int h) {
     return (uint32_t*)malloc((size_t)w * (size_t)h * 4);
 }
 
+static uint32_t LittleEndian(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; i--) v = v << 8 | p[i];
+    return v;
+}
+
+// SDL allocates whatever a BMP header claims before it reads a pixel, so a
+// few damaged bytes could cost gigabytes: check the size first, and for
+// uncompressed pixels that the file really holds them.
+static bool BmpHeaderIsSane(const char* path) {
+    uint8_t head[34] = {0};
+    FILE* file = fopen(path, "rb");
+    if (!file) return false;
+    size_t got = fread(head, 1, sizeof head, file);
+    long fileSize = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+    fclose(file);
+    if (got < 26 || fileSize < 0) return false;
+    uint32_t dibSize = LittleEndian(head + 14, 4);
+    int64_t w, h, bpp;
+    uint32_t compression = 0;
+    if (dibSize == 12) {
+        w = (int16_t)LittleEndian(head + 18, 2);
+        h = (int16_t)LittleEndian(head + 20, 2);
+        bpp = LittleEndian(head + 24, 2);
+    } else {
+        if (got < 34) return false;
+        w = (int32_t)LittleEndian(head + 18, 4);
+        h = (int32_t)LittleEndian(head + 22, 4);
+        bpp = LittleEndian(head + 28, 2);
+        compression = LittleEndian(head + 30, 4);
+    }
+    if (h < 0) h = -h;
+    if (w <= 0 || h <= 0 || w > MaxImageSide || h > MaxImageSide) return false;
+    if (compression == 0) {
+        int64_t rowBytes = (w * bpp + 31) / 32 * 4;
+        int64_t dataOffset = LittleEndian(head + 10, 4);
+        if (dataOffset + rowBytes * h > fileSize) return false;
+    }
+    return true;
+}
+
 static uint32_t* ReadBmp(const char* path, int* w, int* h) {
+    if (!BmpHeaderIsSane(path)) return nullptr;
     SDL_Surface* loaded = SDL_LoadBMP(path);
     if (!loaded) return nullptr;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -143,6 +143,32 @@ TEST_F(KitImages, BadFilesGiveMinusOne) {
     remove(junk.c_str());
 }
 
+// Damaged headers: sizes beyond the file or beyond any picture the kit takes.
+TEST_F(KitImages, BmpHeadersClaimingMoreThanTheFileGiveMinusOne) {
+    std::string path = ScratchPath("claims.bmp");
+    ASSERT_TRUE(WriteBmp(path, 4, 4, std::vector<uint32_t>(16, 0x808080)));
+    ASSERT_NE(LoadImage(path.c_str()), -1);
+    struct Case {
+        int offset, bytes;
+        uint32_t value;
+    } cases[] = {
+        {22, 4, 3000000},      // millions of rows in a file of a few bytes
+        {22, 4, 16385},        // taller than any picture the kit takes
+        {18, 4, 0x7FFFFFFF},   // as wide as an int goes
+        {18, 4, 0},            // no width
+        {22, 4, 0x80000000u},  // the most negative height
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteBmp(path, 4, 4, std::vector<uint32_t>(16, 0x808080)));
+        FILE* f = fopen(path.c_str(), "r+b");
+        fseek(f, c.offset, SEEK_SET);
+        for (int i = 0; i < c.bytes; i++) fputc((int)(c.value >> (8 * i)) & 0xFF, f);
+        fclose(f);
+        EXPECT_EQ(LoadImage(path.c_str()), -1) << "offset " << c.offset << " value " << c.value;
+    }
+    remove(path.c_str());
+}
+
 // Tile k of a sheet of across x down tiles, each filled with colour k + 1.
 std::vector<uint32_t> Sheet(int across, int down, int tw, int th, int w, int h) {
     std::vector<uint32_t> p(w * h, 0xFF000000);
