@@ -19,6 +19,7 @@
 #include "game/title.h"
 #include "input/padinput.h"
 #include "tests/double/kit_double.h"
+#include "tests/game/autopilot.h"
 #include "tests/game/game_dir.h"
 
 namespace {
@@ -86,62 +87,6 @@ void PressDecideAfterRelease() {
     Hold(KeyZ, g_player.SpecialCount == 0 && !kd::g.keys[KeyZ]);
 }
 
-const Enemy* FindBoss() {
-    for (int s = 0; s < g_groupCount; ++s) {
-        const Enemy& m = g_groups[s].Members[0];
-        if (m.Think == ThinkBoss && m.State != EnemyDead) return &m;
-    }
-    return nullptr;
-}
-
-// The nearest enemy on the screen that the blade could still hurt.
-const Enemy* FindPrey() {
-    const Enemy* best = nullptr;
-    double bestD2 = 0.0;
-    for (int s = 0; s < g_groupCount; ++s) {
-        for (const Enemy& m : g_groups[s].Members) {
-            if (m.State != EnemyAlive && m.State != EnemyHit) continue;
-            if (m.Y < 0.0 || m.Y > 480.0 || m.X < 0.0 || m.X > 640.0) continue;
-            const double dx = m.X - g_player.X;
-            const double dy = m.Y - g_player.Y;
-            const double d2 = dx * dx + dy * dy;
-            if (!best || d2 < bestD2) {
-                best = &m;
-                bestD2 = d2;
-            }
-        }
-    }
-    return best;
-}
-
-// Steers toward (x, y) and keeps the blade turning.
-void Steer(double x, double y) {
-    const double dead = 4.0;
-    Hold(KeyLeft, x < g_player.X - dead);
-    Hold(KeyRight, x > g_player.X + dead);
-    Hold(KeyUp, y < g_player.Y - dead);
-    Hold(KeyDown, y > g_player.Y + dead);
-    Hold(KeyC, g_blade.Turn == TurnIdle && !kd::g.keys[KeyC]);
-}
-
-// Hunts the nearest enemy, or the boss: beside and below it while it sweeps
-// its lasers, on the side it comes from.
-void Hunt() {
-    if (const Enemy* boss = FindBoss()) {
-        if (boss->Mode == ModeLaser) {
-            Steer(boss->X + (boss->Vx < 0.0 ? 40.0 : -40.0), boss->Y + 50.0);
-        } else {
-            Steer(boss->X, boss->Y + 60.0);
-        }
-        return;
-    }
-    if (const Enemy* prey = FindPrey()) {
-        Steer(prey->X, prey->Y + 50.0);
-    } else {
-        Steer(320.0, 400.0);
-    }
-}
-
 class PlaythroughTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -189,7 +134,7 @@ TEST_F(PlaythroughTest, ToTheBossThroughTheClearAndBackThenAGameLost) {
     int frames = 0;
     bool bossSeen = false;
     const int played = RunUntil(SceneClear, 60 * 60 * 10, [&] {
-        Hunt();
+        HuntStep();
         if (++frames == ClimbFrames) g_player.Score = BossScore;
         bossSeen = bossSeen || FindBoss() != nullptr;
     });

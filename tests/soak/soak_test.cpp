@@ -31,6 +31,7 @@
 #include "game/title.h"
 #include "input/padinput.h"
 #include "tests/double/kit_double.h"
+#include "tests/game/autopilot.h"
 #include "tests/game/game_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -334,54 +335,9 @@ struct Soak {
         }
     }
 
-    static const Enemy* FindBoss() {
-        for (int s = 0; s < g_groupCount; ++s) {
-            const Enemy& m = g_groups[s].Members[0];
-            if (m.Think == ThinkBoss && m.State != EnemyDead) return &m;
-        }
-        return nullptr;
-    }
-
-    static const Enemy* FindPrey() {
-        const Enemy* best = nullptr;
-        double bestD2 = 0.0;
-        for (int s = 0; s < g_groupCount; ++s) {
-            for (const Enemy& m : g_groups[s].Members) {
-                if (m.State != EnemyAlive && m.State != EnemyHit) continue;
-                if (m.Y < 0.0 || m.Y > 480.0 || m.X < 0.0 || m.X > 640.0) continue;
-                const double dx = m.X - g_player.X;
-                const double dy = m.Y - g_player.Y;
-                if (!best || dx * dx + dy * dy < bestD2) {
-                    best = &m;
-                    bestD2 = dx * dx + dy * dy;
-                }
-            }
-        }
-        return best;
-    }
-
-    void Steer(double x, double y) {
-        const double dead = 4.0;
-        Hold(KeyLeft, x < g_player.X - dead);
-        Hold(KeyRight, x > g_player.X + dead);
-        Hold(KeyUp, y < g_player.Y - dead);
-        Hold(KeyDown, y > g_player.Y + dead);
-        Hold(KeyC, g_blade.Turn == TurnIdle && !kd::g.keys[KeyC]);
-        Hold(KeyX, g_player.Sp >= 400.0 && Chance(30));
-    }
-
     void Hunt() {
-        if (const Enemy* boss = FindBoss()) {
-            if (boss->Mode == ModeLaser) {
-                Steer(boss->X + (boss->Vx < 0.0 ? 40.0 : -40.0), boss->Y + 50.0);
-            } else {
-                Steer(boss->X, boss->Y + 60.0);
-            }
-        } else if (const Enemy* prey = FindPrey()) {
-            Steer(prey->X, prey->Y + 50.0);
-        } else {
-            Steer(320.0, 400.0);
-        }
+        HuntStep();
+        Hold(KeyX, g_player.Sp >= 400.0 && Chance(30));
     }
 
     void SteerPlay() {
