@@ -8,16 +8,14 @@
 #include "game/player.h"
 #include "game/sounds.h"
 #include "tests/double/kit_double.h"
+#include "tests/game/fresh_assets.h"
 
 namespace {
 
 class BackgroundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kd::Reset();
-        LoadGraphics();
-        LoadSounds();
-        kd::g.calls.clear();
+        ResetWithLoadedAssets();
         g_player = Player{};
         g_background = Background{};
         g_background.Speed = 5.5;

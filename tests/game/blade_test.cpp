@@ -11,16 +11,14 @@
 #include "game/player.h"
 #include "game/sounds.h"
 #include "tests/double/kit_double.h"
+#include "tests/game/fresh_assets.h"
 
 namespace {
 
 class BladeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kd::Reset();
-        LoadGraphics();
-        LoadSounds();
-        kd::g.calls.clear();
+        ResetWithLoadedAssets();
         g_blade = Blade{};
         g_blade.W = 33;
         g_blade.H = 201;

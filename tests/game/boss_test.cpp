@@ -12,16 +12,14 @@
 #include "game/player.h"
 #include "game/sounds.h"
 #include "tests/double/kit_double.h"
+#include "tests/game/fresh_assets.h"
 
 namespace {
 
 class BossTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kd::Reset();
-        LoadGraphics();
-        LoadSounds();
-        kd::g.calls.clear();
+        ResetWithLoadedAssets();
         g_player = Player{};
         g_player.State = PlayerNormal;
         g_player.X = 320.0;

@@ -9,16 +9,14 @@
 #include "game/sounds.h"
 #include "game/title.h"
 #include "tests/double/kit_double.h"
+#include "tests/game/fresh_assets.h"
 
 namespace {
 
 class BulletsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kd::Reset();
-        LoadGraphics();
-        LoadSounds();
-        kd::g.calls.clear();
+        ResetWithLoadedAssets();
         for (Bullet& b : g_bullets) b = Bullet{};
         g_bulletCount = 0;
         g_player = Player{};

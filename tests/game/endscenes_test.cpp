@@ -16,16 +16,14 @@
 #include "game/sounds.h"
 #include "input/padinput.h"
 #include "tests/double/kit_double.h"
+#include "tests/game/fresh_assets.h"
 
 namespace {
 
 class EndScenesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kd::Reset();
-        LoadGraphics();
-        LoadSounds();
-        kd::g.calls.clear();
+        ResetWithLoadedAssets();
         g_player = Player{};
         g_player.Input = ReadPlayerInput;
         g_player.Move = MovePlayer;

@@ -16,6 +16,7 @@
 #include "game/player.h"
 #include "game/sounds.h"
 #include "tests/double/kit_double.h"
+#include "tests/game/fresh_assets.h"
 #include "tests/game/game_dir.h"
 
 namespace {
@@ -31,10 +32,7 @@ void TestThink(Enemy& enemy) {
 class EnemiesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kd::Reset();
-        LoadGraphics();
-        LoadSounds();
-        kd::g.calls.clear();
+        ResetWithLoadedAssets();
         g_player = Player{};
         g_player.State = PlayerNormal;
         g_player.Attack = 255.0;

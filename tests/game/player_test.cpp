@@ -14,16 +14,14 @@
 #include "game/title.h"
 #include "input/padinput.h"
 #include "tests/double/kit_double.h"
+#include "tests/game/fresh_assets.h"
 
 namespace {
 
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kd::Reset();
-        LoadGraphics();
-        LoadSounds();
-        kd::g.calls.clear();
+        ResetWithLoadedAssets();
         g_player = Player{};
         Player& p = g_player;
         p.W = 33;
