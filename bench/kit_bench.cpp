@@ -45,8 +45,7 @@ static void Frame(int sprite, int big, int font, const char (*texts)[32], int fr
         if (additive) SetBlendMode(KitBlendNone, 0);
     }
     DrawRotatedImage(320, 240, 1.0, frame * 0.05, big, 1, 0);
-    for (int i = 0; i < Texts; i++)
-        DrawFontString(10 + (i % 4) * 150, 20 + (i / 4) * 40, texts[i], 0xFFFFFF, font, 0);
+    for (int i = 0; i < Texts; i++) DrawFontString(10 + (i % 4) * 150, 20 + (i / 4) * 40, texts[i], 0xFFFFFF, font, 0);
     KitPresentScreen();
 }
 
@@ -72,8 +71,8 @@ int main() {
         ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
     std::sort(ms.begin(), ms.end());
-    printf("kit frame on the %s renderer: median %.3f ms (fastest %.3f, slowest %.3f, %d frames)\n",
-           info.name, ms[ms.size() / 2], ms.front(), ms.back(), Frames);
+    printf("kit frame on the %s renderer: median %.3f ms (fastest %.3f, slowest %.3f, %d frames)\n", info.name,
+           ms[ms.size() / 2], ms.front(), ms.back(), Frames);
     KitShutdown();
     return 0;
 }

@@ -94,20 +94,18 @@ int main(int argc, char** argv) {
     std::sort(sorted.begin(), sorted.end());
     const double mean = (ends[Frames] - ends[0]) / Frames;
     const double worst = sorted.back();
-    const int worstFrame =
-        (int)(std::max_element(intervals.begin(), intervals.end()) - intervals.begin()) + 1;
+    const int worstFrame = (int)(std::max_element(intervals.begin(), intervals.end()) - intervals.begin()) + 1;
     int late = 0;
     for (double ms : intervals) late += ms > SlotMs + 1.0;
 
     std::printf("frame pacing, %d play frames on the %s renderer under X:\n", Frames, info.name);
-    std::printf("  mean interval %.3f ms (slot %.3f ms), %.2f frames a second\n", mean, SlotMs,
-                1000.0 / mean);
-    std::printf("  intervals: shortest %.3f, median %.3f, 99th percentile %.3f, longest %.3f ms\n",
-                sorted.front(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
-                worst);
-    std::printf("  worst lateness %.3f ms past the slot, frame %d (budget %.2f ms); %d frames"
-                " more than 1 ms late\n",
-                worst - SlotMs, worstFrame, SlotMs, late);
+    std::printf("  mean interval %.3f ms (slot %.3f ms), %.2f frames a second\n", mean, SlotMs, 1000.0 / mean);
+    std::printf("  intervals: shortest %.3f, median %.3f, 99th percentile %.3f, longest %.3f ms\n", sorted.front(),
+                sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], worst);
+    std::printf(
+        "  worst lateness %.3f ms past the slot, frame %d (budget %.2f ms); %d frames"
+        " more than 1 ms late\n",
+        worst - SlotMs, worstFrame, SlotMs, late);
     std::printf("  the game's own rate display: fps:%.1f\n", (double)g_fps);
     std::printf("  peak resident memory of the process: %.1f MiB\n", PeakResidentKiB() / 1024.0);
     KitShutdown();

@@ -155,8 +155,7 @@ int main(int argc, char** argv) {
     if (!StartKorvel()) return 1;
     BuildWorstFrame();
     Save();
-    std::printf("worst play frame: %d live bullets, %d groups, %d stars\n", g_bulletCount,
-                g_groupCount, StarCount);
+    std::printf("worst play frame: %d live bullets, %d groups, %d stars\n", g_bulletCount, g_groupCount, StarCount);
     const double logic = MedianMs(PlayLogic);
     const double whole = MedianMs([] {
         ClearScreen();

@@ -81,8 +81,8 @@ std::vector<std::string> HeadlessEnvironment() {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
-        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-            v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0) {
+        if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 || v.rfind("SDL_VIDEODRIVER=", 0) == 0 ||
+            v.rfind("SDL_AUDIODRIVER=", 0) == 0) {
             continue;
         }
         env.push_back(v);
@@ -143,9 +143,10 @@ int Parent(const char* runDir) {
         ms.push_back((std::atoll(line.c_str()) - started) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("start-up to first frame: median %.1f ms (min %.1f, max %.1f, %d runs; "
-                "budget 300 ms)\n",
-                ms[ms.size() / 2], ms.front(), ms.back(), Runs);
+    std::printf(
+        "start-up to first frame: median %.1f ms (min %.1f, max %.1f, %d runs; "
+        "budget 300 ms)\n",
+        ms[ms.size() / 2], ms.front(), ms.back(), Runs);
 
     std::string line;
     long long started;
@@ -155,8 +156,7 @@ int Parent(const char* runDir) {
     }
     long title = 0, play = 0;
     std::sscanf(line.c_str(), "%ld %ld", &title, &play);
-    std::printf("operator new calls in %d frames: title %ld, play %ld (goal 0)\n",
-                CountedFrames, title, play);
+    std::printf("operator new calls in %d frames: title %ld, play %ld (goal 0)\n", CountedFrames, title, play);
     return 0;
 }
 

@@ -83,8 +83,7 @@ void UpdateBackground(Background& background) {
 
 void DrawBackground(Background& background) {
     for (const Star& star : g_stars) {
-        DrawPixel(static_cast<int>(star.X), static_cast<int>(star.Y),
-                  static_cast<KitColour>(star.Colour));
+        DrawPixel(static_cast<int>(star.X), static_cast<int>(star.Y), static_cast<KitColour>(star.Colour));
     }
 
     int tint = TintBase - static_cast<int>(g_player.Score * TintSpan / TintFullScore);
@@ -97,12 +96,14 @@ void DrawBackground(Background& background) {
 
     const int left = static_cast<int>(background.X);
     const int right = static_cast<int>(background.X + ImageWidth);
-    DrawStretchedImage(left, static_cast<int>(background.Y), right,
-                       static_cast<int>(background.Y + ScrollHeight), *background.Graph, 1);
-    DrawStretchedImage(left, static_cast<int>(background.Y - ScrollHeight), right,
-                       static_cast<int>(background.Y), *background.Graph, 1);
+    DrawStretchedImage(left, static_cast<int>(background.Y), right, static_cast<int>(background.Y + ScrollHeight),
+                       *background.Graph, 1);
+    DrawStretchedImage(left, static_cast<int>(background.Y - ScrollHeight), right, static_cast<int>(background.Y),
+                       *background.Graph, 1);
     SetDrawBrightness(255, 255, 255);
 
-    if (background.Phase == PhaseMusicFade) StepMusicFade(background);
-    else if (background.Phase == PhaseBossFight) StepBossFight(background);
+    if (background.Phase == PhaseMusicFade)
+        StepMusicFade(background);
+    else if (background.Phase == PhaseBossFight)
+        StepBossFight(background);
 }

@@ -14,12 +14,12 @@ enum BackgroundPhase : int32_t {
 };
 
 struct Background {
-    double X;       // left edge of the image; never changes
-    double Y;       // scroll offset, 0 up to (not including) 480
-    double Speed;   // scroll pixels per frame
-    int32_t* Graph;    // refers to g_backgroundGraph
-    int32_t Phase;  // BackgroundPhase
-    double Volume;  // main music volume in percent during the fade
+    double X;        // left edge of the image; never changes
+    double Y;        // scroll offset, 0 up to (not including) 480
+    double Speed;    // scroll pixels per frame
+    int32_t* Graph;  // refers to g_backgroundGraph
+    int32_t Phase;   // BackgroundPhase
+    double Volume;   // main music volume in percent during the fade
     void (*Update)(Background& background);
     void (*Draw)(Background& background);
 };

@@ -90,8 +90,8 @@ void Cut(Enemy& enemy) {
 double BladeTargetAngle(int32_t step) {
     if (step == 0) return 0.0;
     const int64_t magnitude = step < 0 ? -static_cast<int64_t>(step) : step;
-    const double angle = static_cast<double>(magnitude / QuarterCount) * FullTurn +
-                         g_quarterAngles[magnitude % QuarterCount];
+    const double angle =
+        static_cast<double>(magnitude / QuarterCount) * FullTurn + g_quarterAngles[magnitude % QuarterCount];
     return step < 0 ? -angle : angle;
 }
 
@@ -105,15 +105,13 @@ void UpdateBlade(Blade& blade, Player& player) {
 
 void DrawBlade(Blade& blade) {
     if (g_player.State == PlayerDead) return;
-    DrawRotatedImage(static_cast<int>(blade.X) + (blade.W >> 1),
-                     static_cast<int>(blade.Y) + (blade.H >> 1), 1.0, blade.Angle,
-                     *blade.Graph, 1, 0);
+    DrawRotatedImage(static_cast<int>(blade.X) + (blade.W >> 1), static_cast<int>(blade.Y) + (blade.H >> 1), 1.0,
+                     blade.Angle, *blade.Graph, 1, 0);
     // The circles shown are the ones the cuts test, special attack or not.
     if (!g_showHitCircles) return;
     const KitColour red = GetColour(255, 0, 0);
     for (const BladePoint& point : blade.Points) {
-        DrawCircle(static_cast<int>(point.X), static_cast<int>(point.Y),
-                   static_cast<int>(point.R), red, 0, 1);
+        DrawCircle(static_cast<int>(point.X), static_cast<int>(point.Y), static_cast<int>(point.R), red, 0, 1);
     }
 }
 

@@ -22,12 +22,12 @@ constexpr int BladePointCount = 22;
 constexpr int QuarterCount = 4;
 
 struct Blade {
-    double X;       // left edge of the image before turning
-    double Y;       // top edge of the image before turning
-    double Angle;   // radians, clockwise on screen; never wrapped
-    int32_t Step;   // target orientation in quarter turns, unbounded
-    int32_t Turn;   // BladeTurn
-    int32_t* Graph;    // refers to g_bladeGraph
+    double X;        // left edge of the image before turning
+    double Y;        // top edge of the image before turning
+    double Angle;    // radians, clockwise on screen; never wrapped
+    int32_t Step;    // target orientation in quarter turns, unbounded
+    int32_t Turn;    // BladeTurn
+    int32_t* Graph;  // refers to g_bladeGraph
     int32_t W;
     int32_t H;
     BladePoint Points[BladePointCount];  // point 0 nearest the player

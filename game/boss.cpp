@@ -30,10 +30,8 @@ constexpr int32_t SweepsPerLaserPhase = 5;
 
 void FireAngledPair(const Enemy& boss) {
     const double half = boss.W / 2;
-    FireAngledShot(boss.X - half, boss.Y, &g_bulletGraphs[ShotTile], boss.Power, ShotRadius,
-                   -boss.ShotIndex);
-    FireAngledShot(boss.X + half, boss.Y, &g_bulletGraphs[ShotTile], boss.Power, ShotRadius,
-                   boss.ShotIndex);
+    FireAngledShot(boss.X - half, boss.Y, &g_bulletGraphs[ShotTile], boss.Power, ShotRadius, -boss.ShotIndex);
+    FireAngledShot(boss.X + half, boss.Y, &g_bulletGraphs[ShotTile], boss.Power, ShotRadius, boss.ShotIndex);
 }
 
 void ShootingPhase(Enemy& boss) {

@@ -33,7 +33,7 @@ constexpr double CutSpNormal = 0.15;
 constexpr double CutSpLaser = 0.0035;
 constexpr int CutVolumeNormal = 140;
 constexpr int CutVolumeSpecial = 196;
-constexpr int CutSoundNormal = 3;   // entry of g_seBurn
+constexpr int CutSoundNormal = 3;  // entry of g_seBurn
 constexpr int CutSoundSpecial = 2;
 constexpr int CrashVolumeOnDeath = 255;
 
@@ -49,8 +49,7 @@ bool Touches(double x1, double y1, double r1, double x2, double y2, double r2) {
     return r * r >= dx * dx + dy * dy;
 }
 
-void FireAtAngle(double x, double y, int* graph, double power, double radius,
-                 double angle, double speed) {
+void FireAtAngle(double x, double y, int* graph, double power, double radius, double angle, double speed) {
     Bullet shot{};
     shot.X = x;
     shot.Y = y;
@@ -95,9 +94,8 @@ void CutBullet(Bullet& bullet) {
 // the last step frees the record.
 void DrawAndAdvanceBurst(Bullet& bullet) {
     const int d = 2 * static_cast<int>(bullet.R);
-    DrawStretchedImage(static_cast<int>(bullet.X - d), static_cast<int>(bullet.Y - d),
-                       static_cast<int>(bullet.X + d), static_cast<int>(bullet.Y + d),
-                       g_burnGraphs[static_cast<int>(bullet.BurstFrame)], 1);
+    DrawStretchedImage(static_cast<int>(bullet.X - d), static_cast<int>(bullet.Y - d), static_cast<int>(bullet.X + d),
+                       static_cast<int>(bullet.Y + d), g_burnGraphs[static_cast<int>(bullet.BurstFrame)], 1);
     bullet.BurstFrame += BurstStep;
     if (bullet.BurstFrame >= BurstEnd) FreeBullet(bullet);
 }
@@ -132,13 +130,11 @@ void FireAimedShot(double x, double y, int* graph, double power, double radius) 
     FireAtAngle(x, y, graph, power, radius, angle, AimedShotSpeed);
 }
 
-void FireAngledShot(double x, double y, int* graph, double power, double radius,
-                    double index) {
+void FireAngledShot(double x, double y, int* graph, double power, double radius, double index) {
     FireAtAngle(x, y, graph, power, radius, index * AngledShotStep, AngledShotSpeed);
 }
 
-void FireLaserColumn(double x, double y, double vx, double power, int* graph,
-                     double radius) {
+void FireLaserColumn(double x, double y, double vx, double power, int* graph, double radius) {
     Bullet column[LaserColumnLength];
     for (int i = 0; i < LaserColumnLength; ++i) {
         Bullet& laser = column[i];
@@ -176,8 +172,7 @@ void CollideBullets() {
 void MoveBullets() {
     for (Bullet& bullet : g_bullets) {
         if (bullet.State == BulletFree) continue;
-        if (bullet.X < BoundLeft || bullet.X > BoundRight || bullet.Y < BoundTop ||
-            bullet.Y > BoundBottom) {
+        if (bullet.X < BoundLeft || bullet.X > BoundRight || bullet.Y < BoundTop || bullet.Y > BoundBottom) {
             FreeBullet(bullet);
             continue;
         }

@@ -18,9 +18,9 @@ enum BulletState : int32_t {
 
 // One pool record; the same record serves as a spawn template.
 struct Bullet {
-    double X;           // centre
+    double X;  // centre
     double Y;
-    double Vx;          // pixels per frame
+    double Vx;  // pixels per frame
     double Vy;
     int32_t Kind;       // BulletKind
     double Power;       // damage before the player's defence
@@ -44,12 +44,10 @@ void SpawnBullets(const Bullet* templates, int32_t n);
 // One normal bullet toward the player's position at 5.5 pixels per frame.
 void FireAimedShot(double x, double y, int* graph, double power, double radius);
 // One normal bullet in direction index x 24 degrees at 1.9 pixels per frame.
-void FireAngledShot(double x, double y, int* graph, double power, double radius,
-                    double index);
+void FireAngledShot(double x, double y, int* graph, double power, double radius, double index);
 // Sixty lasers hanging down from (x, y); then every laser in the pool is
 // pinned to x.
-void FireLaserColumn(double x, double y, double vx, double power, int* graph,
-                     double radius);
+void FireLaserColumn(double x, double y, double vx, double power, int* graph, double radius);
 void CollideBullets();
 void MoveBullets();
 void DrawBullets();

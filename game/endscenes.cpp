@@ -65,8 +65,7 @@ void PlayDecideSound() { PlaySound(g_seLightning, KitPlayBack, 1); }
 
 void DrawBanner(const char* text) {
     const int w = GetFontStringWidth(text, g_fontBanner);
-    DrawFontString((KitScreenWidth - w) / 2, BannerY, text, GetColour(255, 255, 255), g_fontBanner,
-                   0);
+    DrawFontString((KitScreenWidth - w) / 2, BannerY, text, GetColour(255, 255, 255), g_fontBanner, 0);
 }
 
 }  // namespace
@@ -152,8 +151,7 @@ void RunCreditsScene() {
     DrawStretchedImage(CharaLeft, CharaTop, CharaRight, CharaBottom, g_charaGraph, 1);
     const KitColour white = GetColour(255, 255, 255);
     for (int i = 0; i < CreditLineCount; ++i) {
-        DrawFontString(CreditsX, CreditsTop + CreditsSpacing * i, g_creditLines[i], white, g_fontText,
-                       0);
+        DrawFontString(CreditsX, CreditsTop + CreditsSpacing * i, g_creditLines[i], white, g_fontText, 0);
     }
 
     if (CountPress(g_player.SpecialCount, DecideHeld())) {

@@ -36,8 +36,15 @@ const char* const BurnSoundNames[BurnSoundCount] = {
 
 // What lines 2 to 10 hold, in file order.
 enum LineValue {
-    ValueKind, ValueHp, ValuePower, ValueDefence, ValueBurnSound,
-    ValueHitR, ValueHitRSpecial, ValueSpReward, ValueScore,
+    ValueKind,
+    ValueHp,
+    ValuePower,
+    ValueDefence,
+    ValueBurnSound,
+    ValueHitR,
+    ValueHitRSpecial,
+    ValueSpReward,
+    ValueScore,
 };
 
 struct EnemyFile {
@@ -152,28 +159,28 @@ bool ReadValue(EnemyFile& in, LineValue what, Enemy& type) {
     if (static_cast<int>(std::strlen(line)) <= LabelChars) return Fail(in, "line holds no value");
     const char* value = line + LabelChars;
     switch (what) {
-        case ValueKind: return ParseInteger(in, value, &type.Kind);
-        case ValueHp:
-            if (!ParseNumber(in, value, &type.Hp)) return false;
-            type.MaxHp = type.Hp;
-            if (type.MaxHp <= 0.0) return Fail(in, "hit points must be above 0");
-            return true;
-        case ValuePower: return ParseNumber(in, value, &type.Power);
-        case ValueDefence: return ParseNumber(in, value, &type.Defence);
-        case ValueBurnSound: return ParseBurnSound(in, value, &type.BurnSound);
-        case ValueHitR:
-            if (!ParseNumber(in, value, &type.HitR)) return false;
-            type.HitRNow = type.HitR;
-            return true;
-        case ValueHitRSpecial: return ParseNumber(in, value, &type.HitRSpecial);
-        case ValueSpReward:
-            if (!ParseNumber(in, value, &type.SpReward)) return false;
-            if (type.SpReward < 0.0) return Fail(in, "SP reward must not be negative");
-            return true;
-        case ValueScore:
-            if (!ParseInteger(in, value, &type.ScoreValue)) return false;
-            if (type.ScoreValue < 0) return Fail(in, "score value must not be negative");
-            return true;
+    case ValueKind: return ParseInteger(in, value, &type.Kind);
+    case ValueHp:
+        if (!ParseNumber(in, value, &type.Hp)) return false;
+        type.MaxHp = type.Hp;
+        if (type.MaxHp <= 0.0) return Fail(in, "hit points must be above 0");
+        return true;
+    case ValuePower: return ParseNumber(in, value, &type.Power);
+    case ValueDefence: return ParseNumber(in, value, &type.Defence);
+    case ValueBurnSound: return ParseBurnSound(in, value, &type.BurnSound);
+    case ValueHitR:
+        if (!ParseNumber(in, value, &type.HitR)) return false;
+        type.HitRNow = type.HitR;
+        return true;
+    case ValueHitRSpecial: return ParseNumber(in, value, &type.HitRSpecial);
+    case ValueSpReward:
+        if (!ParseNumber(in, value, &type.SpReward)) return false;
+        if (type.SpReward < 0.0) return Fail(in, "SP reward must not be negative");
+        return true;
+    case ValueScore:
+        if (!ParseInteger(in, value, &type.ScoreValue)) return false;
+        if (type.ScoreValue < 0) return Fail(in, "score value must not be negative");
+        return true;
     }
     return false;
 }
@@ -365,21 +372,19 @@ void DrawEnemy(Enemy& enemy) {
     if (enemy.State != EnemyDead) {
         const int halfW = enemy.W / 2;
         const int halfH = enemy.H / 2;
-        DrawImage(ToPixel(enemy.X - halfW + enemy.ShakeX), ToPixel(enemy.Y - halfH),
-                  enemy.Graph ? *enemy.Graph : -1, 1);
+        DrawImage(ToPixel(enemy.X - halfW + enemy.ShakeX), ToPixel(enemy.Y - halfH), enemy.Graph ? *enemy.Graph : -1,
+                  1);
         enemy.HitRNow = SpecialAttackRuns() ? enemy.HitRSpecial : enemy.HitR;
         if (g_showHitCircles) {
-            DrawCircle(ToPixel(enemy.HitX), ToPixel(enemy.HitY), ToPixel(enemy.HitRNow),
-                       GetColour(255, 0, 0), 0, 1);
+            DrawCircle(ToPixel(enemy.HitX), ToPixel(enemy.HitY), ToPixel(enemy.HitRNow), GetColour(255, 0, 0), 0, 1);
         }
         DrawHpBar(enemy);
     }
     if (enemy.State == EnemyExploding) {
         const int halfW = enemy.W / 2;
         const int halfH = enemy.H / 2;
-        DrawStretchedImage(ToPixel(enemy.X - halfW), ToPixel(enemy.Y - halfH),
-                           ToPixel(enemy.X + halfW), ToPixel(enemy.Y + halfH),
-                           g_burnGraphs[static_cast<int>(enemy.BurstFrame)], 1);
+        DrawStretchedImage(ToPixel(enemy.X - halfW), ToPixel(enemy.Y - halfH), ToPixel(enemy.X + halfW),
+                           ToPixel(enemy.Y + halfH), g_burnGraphs[static_cast<int>(enemy.BurstFrame)], 1);
         enemy.BurstFrame += ExplosionStep;
         if (enemy.BurstFrame >= ExplosionEnd) enemy.State = EnemyDead;
     }

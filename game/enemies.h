@@ -6,7 +6,7 @@
 #include <cstdint>
 
 enum EnemyState : int32_t {
-    EnemyDead = 0,       // free member slot, or removed
+    EnemyDead = 0,  // free member slot, or removed
     EnemyAlive = 1,
     EnemyHit = 2,        // shaking until the blade's damage is applied
     EnemyExploding = 3,  // killed; explosion animation running
@@ -19,13 +19,13 @@ enum EnemyMode : int32_t {
 };
 
 struct Enemy {
-    double Dir;          // swoop: -1 from the left, +1 from the right
-    int32_t Kind;        // from the data file; kind 11 is never removed below
+    double Dir;    // swoop: -1 from the left, +1 from the right
+    int32_t Kind;  // from the data file; kind 11 is never removed below
     double Hp;
     double MaxHp;
-    double Power;        // copied into every bullet it fires
+    double Power;  // copied into every bullet it fires
     double Defence;
-    double X;            // centre
+    double X;  // centre
     double Y;
     double ShakeX;       // sideways draw offset of the hit shake
     double BaseX;        // wave column: the x it weaves about
@@ -37,16 +37,16 @@ struct Enemy {
     double BurstFrame;
     int32_t W;
     int32_t H;
-    int32_t BurnSound;   // explosion sound handle
-    int32_t State;       // EnemyState
-    int32_t Mode;        // EnemyMode
+    int32_t BurnSound;  // explosion sound handle
+    int32_t State;      // EnemyState
+    int32_t Mode;       // EnemyMode
     double HitX;
     double HitY;
     double HitR;
     double HitRSpecial;  // during the special attack
     double HitRNow;      // chosen by DrawEnemy, used by the next blade test
     double SpReward;
-    int32_t Frame;       // behaviour calls toward the next shot
+    int32_t Frame;  // behaviour calls toward the next shot
     int32_t BossTimer;
     int32_t SweepCount;
     double ShotIndex;

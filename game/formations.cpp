@@ -33,7 +33,7 @@ constexpr double VShotFall = 1.0;
 constexpr int VShotTile = 4;
 
 constexpr double WaveSwing = 20.0;
-constexpr double WaveSpacing = 1.4;       // image heights between members
+constexpr double WaveSpacing = 1.4;               // image heights between members
 constexpr double WaveBasePeriods = 12.566370616;  // two turns over the column
 constexpr double WaveFrequency = 0.06283185308;   // a period per 100 pixels
 constexpr double WaveFallSpeed = 1.2;
@@ -50,7 +50,7 @@ constexpr int SwoopSideDrawMax = 10000;
 constexpr int SwoopFromRightFrom = 5000;
 constexpr double SwoopSpacing = 32.0;
 constexpr double SwoopCurve = 0.0046875;
-constexpr double SwoopMirrorSlope = 6.0;     // the mirror about x = 320
+constexpr double SwoopMirrorSlope = 6.0;  // the mirror about x = 320
 constexpr double SwoopMirrorLift = 1920.0;
 constexpr double SwoopSpeed = 2.5;
 constexpr int32_t SwoopShotFrames = 100;
@@ -252,8 +252,8 @@ void ThinkChaser(Enemy& enemy) {
     enemy.Frame = enemy.Frame + 1;
     HoldHitCircle(enemy);
     if (enemy.Frame % ChaserShotEvery == 0) {
-        FireAngledShot(enemy.X + enemy.W / 2, enemy.Y, &g_bulletGraphs[ChaserShotTile], enemy.Power,
-                       ChaserShotRadius, enemy.ShotIndex);
+        FireAngledShot(enemy.X + enemy.W / 2, enemy.Y, &g_bulletGraphs[ChaserShotTile], enemy.Power, ChaserShotRadius,
+                       enemy.ShotIndex);
         enemy.ShotIndex = enemy.ShotIndex + 1.0;
     }
 }

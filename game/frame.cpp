@@ -83,22 +83,19 @@ void RunScene(Scene scene) {
 
 void DrawFrameRate() {
     int w = GetStringWidth(FpsWidthSample, FpsWidthChars);
-    DrawFormatString(KitScreenWidth - w, 0, GetColour(255, 255, 255), FpsFormat,
-                     (double)g_fps);
+    DrawFormatString(KitScreenWidth - w, 0, GetColour(255, 255, 255), FpsFormat, (double)g_fps);
 }
 
 // Sleeps for the rest of this frame's slot; a late frame does not sleep, so
 // the window's later frames catch up.
 void WaitForNextFrame() {
     int32_t now = GetMilliseconds();
-    int32_t wait = g_frameCount * WindowMs / FramesPerWindow -
-                   MillisecondsSince(g_fpsStart, now);
+    int32_t wait = g_frameCount * WindowMs / FramesPerWindow - MillisecondsSince(g_fpsStart, now);
     if (wait > 0) SleepMilliseconds(wait);
 }
 
 void TestBackToTitle(Player& player) {
-    bool held = player.Keys[KeyEscape] != 0 ||
-                (g_heldCopy & (1 << ItemBackToTitle)) != 0;
+    bool held = player.Keys[KeyEscape] != 0 || (g_heldCopy & (1 << ItemBackToTitle)) != 0;
     if (!held) {
         player.BackCount = 0;
         return;

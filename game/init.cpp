@@ -40,11 +40,8 @@ struct FontSpec {
 // Created in this order. "NULL" is a face name in its own right, and the
 // Mincho name is full-width "ＭＳ", an ordinary space, then "明朝".
 const FontSpec g_fontSpecs[] = {
-    {&g_fontTitle, "Impact", 72, 1},
-    {&g_fontFooter, "Impact", 24, 1},
-    {&g_fontMenu, "NULL", 20, 9},
-    {&g_fontBanner, "Impact", 32, 1},
-    {&g_fontText, "ＭＳ 明朝", 16, 1},
+    {&g_fontTitle, "Impact", 72, 1},  {&g_fontFooter, "Impact", 24, 1},  {&g_fontMenu, "NULL", 20, 9},
+    {&g_fontBanner, "Impact", 32, 1}, {&g_fontText, "ＭＳ 明朝", 16, 1},
 };
 
 void WirePlayer() {
@@ -75,10 +72,8 @@ void WireBackground() {
 
 void CreateFonts() {
     for (const FontSpec& font : g_fontSpecs) {
-        *font.Handle = CreateFontToHandle(font.Face, font.Size, font.Thickness,
-                                          KitFontEdge, FontCharSetDefault,
-                                          FontEdgeSizeDefault, FontUpright,
-                                          FontNewHandle);
+        *font.Handle = CreateFontToHandle(font.Face, font.Size, font.Thickness, KitFontEdge, FontCharSetDefault,
+                                          FontEdgeSizeDefault, FontUpright, FontNewHandle);
     }
 }
 

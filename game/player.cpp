@@ -58,8 +58,7 @@ void DrawSpDigits(const Player& player, int hw, int hh) {
     std::snprintf(text, sizeof text, "%03d", static_cast<int>(player.Sp));
     for (int i = 0; text[i] != '\0'; ++i) {
         if (!IsDigit(text[i])) continue;
-        DrawImage(static_cast<int>(player.X) - hw + 4 + 8 * i,
-                  static_cast<int>(player.Y) + hh + 5,
+        DrawImage(static_cast<int>(player.X) - hw + 4 + 8 * i, static_cast<int>(player.Y) + hh + 5,
                   g_digitSmallGraphs[text[i] - '0'], 1);
     }
 }
@@ -73,16 +72,13 @@ void DrawHpBar(const Player& player, int hw, int hh) {
     DrawBox(left, top, left + player.W, top + BarHeight, GetColour(64, 64, 255), 0);
 }
 
-void StopCurrentMusic() {
-    StopSound(g_backgroundBrightness >= 255 ? g_bgmBoss : g_bgmMain);
-}
+void StopCurrentMusic() { StopSound(g_backgroundBrightness >= 255 ? g_bgmBoss : g_bgmMain); }
 
 void DrawBurst(Player& player) {
     const double left = player.X + player.ShakeX - player.W;
     const double right = player.X + player.ShakeX + player.W;
-    DrawStretchedImage(static_cast<int>(left), static_cast<int>(player.Y - player.H),
-                       static_cast<int>(right), static_cast<int>(player.Y + player.H),
-                       g_burnGraphs[static_cast<int>(player.BurstFrame)], 1);
+    DrawStretchedImage(static_cast<int>(left), static_cast<int>(player.Y - player.H), static_cast<int>(right),
+                       static_cast<int>(player.Y + player.H), g_burnGraphs[static_cast<int>(player.BurstFrame)], 1);
     player.BurstFrame += BurstStep;
     if (player.BurstFrame >= BurstEnd) {
         player.BurstFrame = 0.0;
@@ -99,9 +95,7 @@ int32_t CountHold(int32_t counter, bool held) {
     return counter < INT32_MAX ? counter + 1 : counter;
 }
 
-void PlayRandomAttackVoice() {
-    PlaySound(g_voiceAttack[GetRandom(VoiceAttackCount - 1)], KitPlayBack, 1);
-}
+void PlayRandomAttackVoice() { PlaySound(g_voiceAttack[GetRandom(VoiceAttackCount - 1)], KitPlayBack, 1); }
 
 void ReadPlayerInput(Player& player) {
     GetKeyState(player.Keys);
@@ -110,16 +104,14 @@ void ReadPlayerInput(Player& player) {
     const uint8_t* keys = player.Keys;
     const int32_t pad = player.PadMask;
 
-    player.BladeLeftCount = CountHold(player.BladeLeftCount,
-        keys[KeyZ] || HeldBit(held, ItemBladeLeft) || (pad & PadBladeLeft));
-    player.BladeRightCount = CountHold(player.BladeRightCount,
-        keys[KeyC] || HeldBit(held, ItemBladeRight) || (pad & PadBladeRight));
-    player.SpecialCount = CountHold(player.SpecialCount,
-        keys[KeyX] || HeldBit(held, ItemDecide) || (pad & PadSpecial));
+    player.BladeLeftCount =
+        CountHold(player.BladeLeftCount, keys[KeyZ] || HeldBit(held, ItemBladeLeft) || (pad & PadBladeLeft));
+    player.BladeRightCount =
+        CountHold(player.BladeRightCount, keys[KeyC] || HeldBit(held, ItemBladeRight) || (pad & PadBladeRight));
+    player.SpecialCount = CountHold(player.SpecialCount, keys[KeyX] || HeldBit(held, ItemDecide) || (pad & PadSpecial));
 
     const bool canAttack = player.State == PlayerNormal || player.State == PlayerHitShake;
-    if (player.SpecialCount == 1 && player.Sp >= SpecialAttackCost &&
-        player.Special == SpecialNone && canAttack) {
+    if (player.SpecialCount == 1 && player.Sp >= SpecialAttackCost && player.Special == SpecialNone && canAttack) {
         if (g_voiceOn) PlayRandomAttackVoice();
         PlaySound(g_sePowerUp, KitPlayBack, 1);
         player.Special = SpecialRising;
@@ -159,12 +151,16 @@ void MoveSpecialAttack(Player& player) {
     switch (player.Special) {
     case SpecialRising:
         // The step in which a phase ends still flies at the old speed.
-        if (player.Y >= SpecialTopLimit) player.Vy = SpecialRiseSpeed;
-        else player.Special = SpecialDiving;
+        if (player.Y >= SpecialTopLimit)
+            player.Vy = SpecialRiseSpeed;
+        else
+            player.Special = SpecialDiving;
         break;
     case SpecialDiving:
-        if (player.Y <= 2.0 * player.H + SpecialDiveExtra) player.Vy = SpecialDiveSpeed;
-        else player.Special = SpecialReturn;
+        if (player.Y <= 2.0 * player.H + SpecialDiveExtra)
+            player.Vy = SpecialDiveSpeed;
+        else
+            player.Special = SpecialReturn;
         break;
     default:  // SpecialReturn: back on the start row at once
         player.Y = StartRowY;
@@ -199,14 +195,13 @@ void DrawPlayer(Player& player) {
     if (player.State != PlayerDead) {
         const int hw = player.W >> 1;
         const int hh = player.H >> 1;
-        DrawImage(static_cast<int>(player.X + player.ShakeX) - hw,
-                  static_cast<int>(player.Y) - hh, *player.Graph, 1);
+        DrawImage(static_cast<int>(player.X + player.ShakeX) - hw, static_cast<int>(player.Y) - hh, *player.Graph, 1);
         DrawHpBar(player, hw, hh);
         DrawSpDigits(player, hw, hh);
         if (player.State == PlayerDying) DrawBurst(player);
         if (g_showHitCircles) {
-            DrawCircle(static_cast<int>(player.HitX), static_cast<int>(player.HitY),
-                       static_cast<int>(player.HitR), GetColour(0, 0, 255), 0, 1);
+            DrawCircle(static_cast<int>(player.HitX), static_cast<int>(player.HitY), static_cast<int>(player.HitR),
+                       GetColour(0, 0, 255), 0, 1);
         }
     }
     DrawScoreDisplay(player.Score);

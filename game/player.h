@@ -24,16 +24,16 @@ enum SpecialPhase : int32_t {
 struct Player {
     double Hp;
     double MaxHp;
-    double Sp;       // 0..500
+    double Sp;  // 0..500
     double Attack;
     double Defence;
-    double X;        // centre
+    double X;  // centre
     double Y;
     double ShakeX;
     double ShakePhase;
     double Vx;
     double Vy;
-    int32_t* Graph;     // refers to g_playerGraph
+    int32_t* Graph;  // refers to g_playerGraph
     int32_t W;
     int32_t H;
     uint8_t Keys[KitKeyCount];  // keyboard state by scan code
@@ -47,8 +47,8 @@ struct Player {
     int32_t MoveRight;  // 1 while right is held
     int32_t BackCount;
     int32_t F2Count;
-    int32_t State;      // PlayerState
-    int32_t Special;    // SpecialPhase
+    int32_t State;    // PlayerState
+    int32_t Special;  // SpecialPhase
     double HitX;
     double HitY;
     double HitR;

@@ -32,10 +32,8 @@ const SoundFile g_effectFiles[EffectCount] = {
     {"./material/se/crash17.wav", &g_seCrash},
     {"./material/se/vq2_lightning000.wav", &g_seLightning},
     {"./material/se/vq2_swing006.wav", &g_seSwing},
-    {"./material/se/ぬべらん効果音素材集013回復・パワーアップ_パワーアップ熱血.wav",
-     &g_sePowerUp},
-    {"./material/se/ぬべらん効果音素材集024戦闘武器鈍器_棍棒(破砕).wav",
-     &g_seHurt},
+    {"./material/se/ぬべらん効果音素材集013回復・パワーアップ_パワーアップ熱血.wav", &g_sePowerUp},
+    {"./material/se/ぬべらん効果音素材集024戦闘武器鈍器_棍棒(破砕).wav", &g_seHurt},
     {"./material/se/vq2_bom000.wav", &g_seBurn[0]},
     {"./material/se/vq2_bom001.wav", &g_seBurn[1]},
     {"./material/se/vq2_bom002.wav", &g_seBurn[2]},
@@ -62,9 +60,7 @@ const char* const g_voiceLoseFiles[VoiceLoseCount] = {
     "./material/cv/lose/shozyo2-yarareta.wav",
 };
 
-int32_t Load(const char* path) {
-    return LoadSound(path, SoundBufferCount, NoUnionHandle);
-}
+int32_t Load(const char* path) { return LoadSound(path, SoundBufferCount, NoUnionHandle); }
 
 }  // namespace
 

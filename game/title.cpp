@@ -16,11 +16,8 @@
 #include "kit/kit.h"
 
 MenuItem g_menu[MenuItemCount] = {
-    {30, 215, "ゲームスタート"},
-    {50, 235, "ランキング&リプレイ"},
-    {50, 255, "音声ON"},
-    {50, 275, "クレジット"},
-    {50, 295, "ゲーム終了"},
+    {30, 215, "ゲームスタート"}, {50, 235, "ランキング&リプレイ"}, {50, 255, "音声ON"},
+    {50, 275, "クレジット"},     {50, 295, "ゲーム終了"},
 };
 int32_t g_menuSelection;
 uint8_t g_voiceOn;
@@ -80,17 +77,15 @@ void DrawTitleScreen() {
     const int titleW = GetFormatStringWidth("%s", TitleText);
     DrawText((ScreenW - titleW) / 2, TitleY, TitleText, GetColour(64, 64, 255), g_fontTitle);
     const int footerW = GetFontStringWidth(FooterText, g_fontFooter);
-    DrawText((ScreenW - footerW) / 2, FooterY, FooterText, GetColour(255, 255, 255),
-             g_fontFooter);
+    DrawText((ScreenW - footerW) / 2, FooterY, FooterText, GetColour(255, 255, 255), g_fontFooter);
 
     const KitColour white = GetColour(255, 255, 255);
     for (const HowToLine& line : g_howTo) {
         DrawText(0, line.Y, line.Label, white, g_fontText);
-        DrawImage(GetFontStringWidth(line.Label, g_fontText) + line.Offset, line.Y - 3,
-                  *line.Icon, 1);
+        DrawImage(GetFontStringWidth(line.Label, g_fontText) + line.Offset, line.Y - 3, *line.Icon, 1);
     }
-    DrawText(0, 190, "スコア100000でボスが出現します。いかに早くクリアするかのゲームです",
-             GetColour(255, 64, 64), g_fontText);
+    DrawText(0, 190, "スコア100000でボスが出現します。いかに早くクリアするかのゲームです", GetColour(255, 64, 64),
+             g_fontText);
     int y = NotesY;
     for (const char* note : g_notes) {
         DrawText(0, y, note, GetColour(255, 255, 0), g_fontText);
@@ -121,15 +116,11 @@ void ToggleVoice() {
 
 void Decide(int entry) {
     switch (entry) {
-    case EntryStart:
-        StartNewGame();
-        break;
+    case EntryStart: StartNewGame(); break;
     case EntryRanking:
         if (g_voiceOn) PlayRandomAttackVoice();
         break;
-    case EntryVoice:
-        ToggleVoice();
-        break;
+    case EntryVoice: ToggleVoice(); break;
     case EntryCredits:
         if (g_voiceOn) PlayRandomAttackVoice();
         PlaySound(g_seLightning, KitPlayBack, 1);
@@ -139,8 +130,7 @@ void Decide(int entry) {
         PlaySound(g_seLightning, KitPlayBack, 1);
         g_player.Keys[KeyF12] = 1;  // the frame loop ends on it next frame
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -150,13 +140,11 @@ void ReadMenuControls() {
     const int32_t pad = g_player.PadMask;
 
     g_player.SpecialCount = CountHold(g_player.SpecialCount,
-        keys[KeyZ] || keys[KeySpace] || HeldBit(held, ItemDecide) || (pad & PadDecide));
+                                      keys[KeyZ] || keys[KeySpace] || HeldBit(held, ItemDecide) || (pad & PadDecide));
     if (g_player.SpecialCount == 1) Decide(g_menuSelection);
 
-    g_player.MoveUp = CountHold(g_player.MoveUp,
-        keys[KeyUp] || HeldBit(held, ItemUp) || (pad & PadUp));
-    g_player.MoveDown = CountHold(g_player.MoveDown,
-        keys[KeyDown] || HeldBit(held, ItemDown) || (pad & PadDown));
+    g_player.MoveUp = CountHold(g_player.MoveUp, keys[KeyUp] || HeldBit(held, ItemUp) || (pad & PadUp));
+    g_player.MoveDown = CountHold(g_player.MoveDown, keys[KeyDown] || HeldBit(held, ItemDown) || (pad & PadDown));
     if (g_player.MoveDown == 1) {
         PlaySound(g_seCrash, KitPlayBack, 1);
         g_menuSelection = (g_menuSelection + 1) % MenuItemCount;
@@ -176,8 +164,7 @@ void DrawMenu() {
     const KitColour selected = GetColour(128, 255, 128);
     const KitColour other = GetColour(255, 255, 255);
     for (const MenuItem& item : g_menu) {
-        DrawText(item.X, item.Y, item.Text, item.X == MenuSelectedX ? selected : other,
-                 g_fontMenu);
+        DrawText(item.X, item.Y, item.Text, item.X == MenuSelectedX ? selected : other, g_fontMenu);
     }
 }
 

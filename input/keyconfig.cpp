@@ -14,11 +14,9 @@
 static const char KeyConfigPath[] = "KeyConfig.txt";
 // Written in full first, then renamed over KeyConfigPath.
 static const char KeyConfigNewPath[] = "KeyConfig.txt.new";
-static const char KeyConfigLineFormat[] =
-    "PadNo = %d  DirectInputType = %d  SubInfo0 = %d  SubInfo1 = %d \n";
+static const char KeyConfigLineFormat[] = "PadNo = %d  DirectInputType = %d  SubInfo0 = %d  SubInfo1 = %d \n";
 
-static void SkipWhiteSpace(FILE* f)
-{
+static void SkipWhiteSpace(FILE* f) {
     int c = getc(f);
     while (c != EOF && isspace(c)) c = getc(f);
     if (c != EOF) ungetc(c, f);
@@ -27,8 +25,7 @@ static void SkipWhiteSpace(FILE* f)
 // One %d: white space, an optional sign, decimal digits. A sign with no
 // digit after it is consumed, as formatted input does. A number too large
 // for 32 bits is read to its end and flagged.
-static bool ReadNumber(FILE* f, int32_t* out, bool* tooLarge)
-{
+static bool ReadNumber(FILE* f, int32_t* out, bool* tooLarge) {
     SkipWhiteSpace(f);
     int c = getc(f);
     bool negative = false;
@@ -56,8 +53,7 @@ static bool ReadNumber(FILE* f, int32_t* out, bool* tooLarge)
 
 // Reads one entry with KeyConfigLineFormat; returns false if a number did
 // not fit in 32 bits.
-static bool ReadEntry(FILE* f, KeyAssignment* e)
-{
+static bool ReadEntry(FILE* f, KeyAssignment* e) {
     int32_t* fields[4] = {&e->PadNo, &e->DirectInputType, &e->SubInfo0, &e->SubInfo1};
     int next = 0;
     bool tooLarge = false;
@@ -79,27 +75,23 @@ static bool ReadEntry(FILE* f, KeyAssignment* e)
 }
 
 // The bounds every reader of g_keyAssignment relies on.
-static bool IsWithinBounds(const KeyAssignment& e)
-{
+static bool IsWithinBounds(const KeyAssignment& e) {
     int type = e.DirectInputType;
     if (type < 0 || type >= ControlTypeCount) return false;
     if (type == TypeKey) return e.SubInfo0 >= 0 && e.SubInfo0 < KitKeyCount;
     if (e.PadNo < 0 || e.PadNo >= MaxPads) return false;
     if (type == TypePov) {
-        return e.SubInfo0 >= 0 && e.SubInfo0 < PadHatCount && e.SubInfo1 >= 0 &&
-               e.SubInfo1 < PadHatAngleLimit;
+        return e.SubInfo0 >= 0 && e.SubInfo0 < PadHatCount && e.SubInfo1 >= 0 && e.SubInfo1 < PadHatAngleLimit;
     }
     if (type == TypeButton) return e.SubInfo0 >= 0 && e.SubInfo0 < PadButtonCount;
     return true;
 }
 
-static void TakeBuiltInAssignment()
-{
+static void TakeBuiltInAssignment() {
     for (int i = 0; i < InputItemCount; ++i) g_keyAssignment[i] = g_builtInAssignment[i];
 }
 
-void LoadKeyConfig()
-{
+void LoadKeyConfig() {
     FILE* f = fopen(KeyConfigPath, "r");
     if (f == nullptr) {
         TakeBuiltInAssignment();
@@ -117,16 +109,14 @@ void LoadKeyConfig()
 
 // False when KeyConfig.txt exists but could not be written in place (a
 // read-only file, a folder): then the save must leave it alone.
-static bool MayReplaceKeyConfig()
-{
+static bool MayReplaceKeyConfig() {
     int fd = open(KeyConfigPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT;
     close(fd);
     return true;
 }
 
-void SaveKeyConfig()
-{
+void SaveKeyConfig() {
     if (!MayReplaceKeyConfig()) return;
     FILE* f = fopen(KeyConfigNewPath, "w");
     if (f == nullptr) return;

@@ -26,16 +26,14 @@ int32_t g_heldMask;
 // reads a stale state (or one never written), so it is never held.
 static int s_polledPads;
 
-int PolledPadCount()
-{
+int PolledPadCount() {
     int n = GetJoypadCount();
     if (n < 0) return 0;
     if (n > MaxPads) return MaxPads;
     return n;
 }
 
-int32_t PadAxis(const PadDirectState& state, int k)
-{
+int32_t PadAxis(const PadDirectState& state, int k) {
     switch (k) {
     case TypeAxisX: return state.X;
     case TypeAxisY: return state.Y;
@@ -46,14 +44,12 @@ int32_t PadAxis(const PadDirectState& state, int k)
     }
 }
 
-static void PollInto(PadDirectState* pads, uint8_t* keys, int padCount)
-{
+static void PollInto(PadDirectState* pads, uint8_t* keys, int padCount) {
     for (int p = 0; p < padCount; ++p) GetJoypadState(g_padIds[p], &pads[p]);
     GetKeyState(keys);
 }
 
-static bool IsHeld(const KeyAssignment& e)
-{
+static bool IsHeld(const KeyAssignment& e) {
     int type = e.DirectInputType;
     if (type == TypeKey) {
         return e.SubInfo0 >= 0 && e.SubInfo0 < KitKeyCount && g_keyState[e.SubInfo0] != 0;
@@ -73,8 +69,7 @@ static bool IsHeld(const KeyAssignment& e)
     return (e.SubInfo0 == -1 && v < 0) || (e.SubInfo0 == 1 && v > 0);
 }
 
-void UpdatePadInput()
-{
+void UpdatePadInput() {
     s_polledPads = PolledPadCount();
     PollInto(g_padState, g_keyState, s_polledPads);
     int32_t mask = 0;
@@ -84,7 +79,4 @@ void UpdatePadInput()
     g_heldMask = mask;
 }
 
-void CaptureBaseline()
-{
-    PollInto(g_padBaseline, g_keyBaseline, PolledPadCount());
-}
+void CaptureBaseline() { PollInto(g_padBaseline, g_keyBaseline, PolledPadCount()); }

@@ -14,7 +14,7 @@ enum InputItem {
     ItemRight = 1,
     ItemUp = 2,
     ItemDown = 3,
-    ItemDecide = 4,      // decide on menus; the special attack in play
+    ItemDecide = 4,  // decide on menus; the special attack in play
     ItemBladeLeft = 5,
     ItemBladeRight = 6,
     ItemBackToTitle = 7,
@@ -23,7 +23,7 @@ constexpr int InputItemCount = 8;
 
 // Values of KeyAssignment::DirectInputType: the kind of control.
 enum ControlType {
-    TypeAxisX = 0,   // SubInfo0 -1 negative side, +1 positive side
+    TypeAxisX = 0,  // SubInfo0 -1 negative side, +1 positive side
     TypeAxisY = 1,
     TypeAxisZ = 2,
     TypeAxisRx = 3,
@@ -53,7 +53,7 @@ constexpr int32_t PadHatAngleLimit = 36000;  // angles run 0..35999
 
 extern KeyAssignment g_keyAssignment[InputItemCount];
 extern const KeyAssignment g_builtInAssignment[InputItemCount];
-extern const int32_t g_padIds[MaxPads];   // kit joypad id of each PadNo
+extern const int32_t g_padIds[MaxPads];  // kit joypad id of each PadNo
 extern PadDirectState g_padState[MaxPads];
 extern PadDirectState g_padBaseline[MaxPads];
 extern uint8_t g_keyState[KitKeyCount];

@@ -7,8 +7,8 @@
 #include "kit/kit_internal.h"
 
 struct DrawState {
-    int blendMode;  // KitBlendNone or KitBlendAdd
-    int blendParam; // 0..255, the strength of the additive blend
+    int blendMode;   // KitBlendNone or KitBlendAdd
+    int blendParam;  // 0..255, the strength of the additive blend
     int brightR, brightG, brightB;
 };
 static DrawState s_draw = {KitBlendNone, 255, 255, 255, 255};
@@ -29,8 +29,7 @@ void KitResetDrawState() {
 static int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 KitColour GetColour(int r, int g, int b) {
-    return ((KitColour)Clamp255(r) << 16) | ((KitColour)Clamp255(g) << 8) |
-           (KitColour)Clamp255(b);
+    return ((KitColour)Clamp255(r) << 16) | ((KitColour)Clamp255(g) << 8) | (KitColour)Clamp255(b);
 }
 
 int SetBlendMode(int mode, int param) {
@@ -92,9 +91,7 @@ int DrawPixel(int x, int y, KitColour colour) {
 }
 
 // ---- Boxes and circles ------------------------------------------------------------
-static int ClampCoord(int64_t v, int limit) {
-    return (int)(v < -1 ? -1 : (v > limit ? limit : v));
-}
+static int ClampCoord(int64_t v, int limit) { return (int)(v < -1 ? -1 : (v > limit ? limit : v)); }
 
 int DrawBox(int x1, int y1, int x2, int y2, KitColour colour, int filled) {
     if (!g_kit.running) return -1;
@@ -177,9 +174,9 @@ static inline void PutSource(uint32_t* dst, uint32_t src, int transparent, int b
 // The draw state as one span of a picture needs it, copied into locals so
 // the compiler keeps it in registers while it writes the screen.
 struct SpanParams {
-    int add;          // additive blend
-    int addParam;     // 0..255
-    int bright;       // brightness other than 255, 255, 255 applies
+    int add;       // additive blend
+    int addParam;  // 0..255
+    int bright;    // brightness other than 255, 255, 255 applies
     int br, bg, bb;
     int transparent;  // honour the picture's alpha
 };
@@ -234,8 +231,10 @@ static void Span(uint32_t* dst, const uint32_t* src, const int* sxs, int n, cons
         for (int i = 0; i < n; i++) {
             uint32_t s = src[sxs[i]];
             uint32_t a = s >> 24;
-            if (a == 255) dst[i] = s & 0xFFFFFF;
-            else if (a) dst[i] = BlendOne(dst[i], s, p);
+            if (a == 255)
+                dst[i] = s & 0xFFFFFF;
+            else if (a)
+                dst[i] = BlendOne(dst[i], s, p);
         }
         return;
     }
@@ -248,18 +247,21 @@ static void Span(uint32_t* dst, const uint32_t* src, const int* sxs, int n, cons
 
 // Destination rectangle [x1, x2) x [y1, y2) of a w x h picture, nearest
 // sampling; clipped to the screen.
-static void StretchPicture(int64_t x1, int64_t y1, int64_t x2, int64_t y2,
-                           const uint32_t* pixels, int w, int h, int pitch,
-                           int transparent, int useBrightness) {
+static void StretchPicture(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const uint32_t* pixels, int w, int h,
+                           int pitch, int transparent, int useBrightness) {
     if (x2 <= x1 || y2 <= y1 || w <= 0 || h <= 0) return;
     int64_t dw = x2 - x1, dh = y2 - y1;
     int64_t cx1 = x1 < 0 ? 0 : x1, cy1 = y1 < 0 ? 0 : y1;
     int64_t cx2 = x2 > KitScreenWidth ? KitScreenWidth : x2;
     int64_t cy2 = y2 > KitScreenHeight ? KitScreenHeight : y2;
     if (cx1 >= cx2 || cy1 >= cy2) return;
-    const SpanParams p = {s_draw.blendMode == KitBlendAdd, s_draw.blendParam,
-                          useBrightness && !IsPlainBrightness(), s_draw.brightR,
-                          s_draw.brightG, s_draw.brightB, transparent};
+    const SpanParams p = {s_draw.blendMode == KitBlendAdd,
+                          s_draw.blendParam,
+                          useBrightness && !IsPlainBrightness(),
+                          s_draw.brightR,
+                          s_draw.brightG,
+                          s_draw.brightB,
+                          transparent};
     int n = (int)(cx2 - cx1);
     int sxs[KitScreenWidth];
     for (int i = 0; i < n; i++) sxs[i] = (int)((cx1 + i - x1) * w / dw);
@@ -269,10 +271,8 @@ static void StretchPicture(int64_t x1, int64_t y1, int64_t x2, int64_t y2,
     }
 }
 
-void KitBlitPicture(int x, int y, const uint32_t* pixels, int w, int h, int pitch,
-                    int transparent, int useBrightness) {
-    StretchPicture(x, y, (int64_t)x + w, (int64_t)y + h, pixels, w, h, pitch,
-                   transparent, useBrightness);
+void KitBlitPicture(int x, int y, const uint32_t* pixels, int w, int h, int pitch, int transparent, int useBrightness) {
+    StretchPicture(x, y, (int64_t)x + w, (int64_t)y + h, pixels, w, h, pitch, transparent, useBrightness);
 }
 
 int DrawImage(int x, int y, int handle, int transparent) {
@@ -285,13 +285,11 @@ int DrawImage(int x, int y, int handle, int transparent) {
 int DrawStretchedImage(int x1, int y1, int x2, int y2, int handle, int transparent) {
     const KitImage* image = KitFindImage(handle);
     if (!image) return -1;
-    StretchPicture(x1, y1, x2, y2, image->pixels, image->w, image->h, image->pitch,
-                   transparent, 1);
+    StretchPicture(x1, y1, x2, y2, image->pixels, image->w, image->h, image->pitch, transparent, 1);
     return 0;
 }
 
-int DrawRotatedImage(int x, int y, double scale, double angle, int handle,
-                     int transparent, int mirror) {
+int DrawRotatedImage(int x, int y, double scale, double angle, int handle, int transparent, int mirror) {
     const KitImage* image = KitFindImage(handle);
     if (!image) return -1;
     if (!(scale > 0.0) || !std::isfinite(scale) || !std::isfinite(angle)) return 0;

@@ -156,12 +156,12 @@ static int FailTiles(int count, int* handles) {
     return -1;
 }
 
-int LoadImageTiles(const char* path, int count, int across, int down, int tileW,
-                   int tileH, int strideX, int strideY, int* handles) {
+int LoadImageTiles(const char* path, int count, int across, int down, int tileW, int tileH, int strideX, int strideY,
+                   int* handles) {
     if (!handles || count <= 0) return -1;
     if (count >= KitMaxImages) return FailTiles(count, handles);
-    if (!g_kit.running || across <= 0 || down <= 0 || tileW <= 0 || tileH <= 0 ||
-        strideX < 0 || strideY < 0 || (int64_t)across * down < count)
+    if (!g_kit.running || across <= 0 || down <= 0 || tileW <= 0 || tileH <= 0 || strideX < 0 || strideY < 0 ||
+        (int64_t)across * down < count)
         return FailTiles(count, handles);
     int64_t stepX = strideX ? strideX : tileW, stepY = strideY ? strideY : tileH;
     static int slots[KitMaxImages];

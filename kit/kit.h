@@ -32,7 +32,7 @@ int KitShutdown();
 // Handles window messages and joypad hot-plug; 0 while the window lives,
 // non-zero once it has been closed (or the kit is not running).
 int ProcessMessages();
-int ClearScreen();  // 0 on success
+int ClearScreen();              // 0 on success
 int SetDrawTarget(int screen);  // KitBackBuffer
 // Shows the back buffer, letterboxed. Sleeps when a program flips faster than
 // 60 times a second on average (a few early frames after a slow spell pass).
@@ -78,8 +78,7 @@ int DrawCircle(int x, int y, int r, KitColour colour, int filled, int thickness)
 int DrawImage(int x, int y, int handle, int transparent);
 int DrawStretchedImage(int x1, int y1, int x2, int y2, int handle, int transparent);
 // Centred at (x, y); a growing angle (radians) turns clockwise on screen.
-int DrawRotatedImage(int x, int y, double scale, double angle, int handle,
-                     int transparent, int mirror);
+int DrawRotatedImage(int x, int y, double scale, double angle, int handle, int transparent, int mirror);
 
 // ---- Images --------------------------------------------------------------------
 // BMP or PNG (any PNG: interlaced and palette files included). -1 on failure.
@@ -87,8 +86,8 @@ int LoadImage(const char* path);
 // Cuts a sheet into count tiles of tileW x tileH; tile k lies at column
 // k % across, row k / across. Stride 0 means the tile size. A sheet smaller
 // than its tiles fills all count handles with -1 and returns -1.
-int LoadImageTiles(const char* path, int count, int across, int down, int tileW,
-                   int tileH, int strideX, int strideY, int* handles);
+int LoadImageTiles(const char* path, int count, int across, int down, int tileW, int tileH, int strideX, int strideY,
+                   int* handles);
 // Leaves *w, *h untouched and returns -1 on an invalid handle.
 int GetImageSize(int handle, int* w, int* h);
 
@@ -98,19 +97,16 @@ constexpr int KitFontEdge = 1;  // font type with a one-pixel edge
 // size is the pixel height; thickness 7 and more is bold. Texts are UTF-8
 // whatever charSet says; the edge is one pixel whatever edgeSize says; every
 // call makes a new font (handle is not reused).
-int CreateFontToHandle(const char* face, int size, int thickness, int fontType,
-                       int charSet, int edgeSize, int italic, int handle);
-int DrawFontString(int x, int y, const char* utf8Text, KitColour colour,
-                   int font, KitColour edgeColour);
+int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charSet, int edgeSize, int italic,
+                       int handle);
+int DrawFontString(int x, int y, const char* utf8Text, KitColour colour, int font, KitColour edgeColour);
 int GetFontStringWidth(const char* utf8Text, int font);
 // The default font: a 16-pixel Japanese gothic.
 int DrawString(int x, int y, const char* utf8Text, KitColour colour);
-int DrawFormatString(int x, int y, KitColour colour, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+int DrawFormatString(int x, int y, KitColour colour, const char* format, ...) __attribute__((format(printf, 4, 5)));
 // Width of the first charCount characters (not bytes) of the text.
 int GetStringWidth(const char* utf8Text, int charCount);
-int GetFormatStringWidth(const char* format, ...)
-    __attribute__((format(printf, 1, 2)));
+int GetFormatStringWidth(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- Sound -----------------------------------------------------------------------
 // WAV or Ogg Vorbis, decoded once. bufferCount plays of one handle may sound
@@ -129,14 +125,14 @@ constexpr int KitPlayLoop = 3;  // loops (honouring LOOPSTART/LOOPLENGTH)
 int PlaySound(int handle, int playType, int fromTop);
 int StopSound(int handle);
 int SetSoundVolume(int volume, int handle);  // 0 silent .. 255 full
-int IsSoundPlaying(int handle);  // 1 while any buffer of it sounds
+int IsSoundPlaying(int handle);              // 1 while any buffer of it sounds
 
 // ---- Input -------------------------------------------------------------------------
 // One joypad as DirectInput fills it: exactly 80 bytes.
 struct PadDirectState {
     int32_t X, Y, Z, Rx, Ry, Rz;  // -1000..1000, 35 % dead zone reads 0, Y down
     int32_t Slider[2];
-    uint32_t POV[4];  // hundredths of a degree clockwise from up; 0xFFFFFFFF centred
+    uint32_t POV[4];      // hundredths of a degree clockwise from up; 0xFFFFFFFF centred
     uint8_t Buttons[32];  // 0x80 pressed
 };
 static_assert(sizeof(PadDirectState) == 80, "PadDirectState must be 80 bytes");

@@ -10,10 +10,10 @@
 
 // ---- Lifecycle (window.cpp) ---------------------------------------------------
 struct KitCore {
-    int running;           // 1 between a successful KitInit and KitShutdown
-    int windowed;          // ChangeWindowMode's choice
-    int closed;            // the window has been closed
-    int iconId;            // SetWindowIcon's choice, -1 for none
+    int running;   // 1 between a successful KitInit and KitShutdown
+    int windowed;  // ChangeWindowMode's choice
+    int closed;    // the window has been closed
+    int iconId;    // SetWindowIcon's choice, -1 for none
     char caption[256];
     SDL_Window* window;
     SDL_Renderer* renderer;
@@ -35,9 +35,9 @@ extern uint32_t g_kitScreen[KitScreenWidth * KitScreenHeight];
 // Straight-alpha ARGB pixels; tiles share their sheet's pixels.
 struct KitImage {
     int used;
-    int drawable;       // 0 for a sheet kept only for its tiles
-    int owner;          // 1 if pixels belong to this entry
-    int w, h, pitch;    // pitch in pixels
+    int drawable;     // 0 for a sheet kept only for its tiles
+    int owner;        // 1 if pixels belong to this entry
+    int w, h, pitch;  // pitch in pixels
     uint32_t* pixels;
 };
 constexpr int KitMaxImages = 4096;
@@ -47,8 +47,7 @@ void KitFreeImages();
 // ---- Drawing (draw.cpp) ----------------------------------------------------------
 // Draws a straight-alpha ARGB picture with the current blend mode; brightness
 // is applied only when useBrightness is set (images, not text).
-void KitBlitPicture(int x, int y, const uint32_t* pixels, int w, int h, int pitch,
-                    int transparent, int useBrightness);
+void KitBlitPicture(int x, int y, const uint32_t* pixels, int w, int h, int pitch, int transparent, int useBrightness);
 void KitResetDrawState();
 
 // ---- Fonts (text.cpp) --------------------------------------------------------------

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-constexpr int KitMixRate = 44100;   // every sound is converted to this at load
+constexpr int KitMixRate = 44100;  // every sound is converted to this at load
 constexpr int KitMixChannels = 2;
 
 // Mixes frames stereo frames of everything playing into out (2 * frames

@@ -9,11 +9,11 @@
 // state with acquire order and touch the data only once it reads ready.
 #include <vorbis/vorbisfile.h>
 
+#include <strings.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "kit/kit_internal.h"
 #include "kit/mixer.h"
@@ -74,8 +74,7 @@ static void Unlock() {
 }
 
 static Sound* FindSound(int handle) {
-    if (!g_kit.running || handle < 0 || handle >= MaxSounds || !s_sounds[handle].used)
-        return nullptr;
+    if (!g_kit.running || handle < 0 || handle >= MaxSounds || !s_sounds[handle].used) return nullptr;
     return &s_sounds[handle];
 }
 
@@ -147,13 +146,11 @@ int KitSoundLoop(int handle, int* start, int* end, int* frames) {
 
 // ---- Loading ------------------------------------------------------------------------
 // Converts PCM of any SDL format into the mix format; takes ownership of data.
-static int16_t* ConvertToMix(Uint8* data, int64_t bytes, SDL_AudioFormat format,
-                             int channels, int rate, int64_t* outFrames,
-                             void (*freeData)(void*)) {
+static int16_t* ConvertToMix(Uint8* data, int64_t bytes, SDL_AudioFormat format, int channels, int rate,
+                             int64_t* outFrames, void (*freeData)(void*)) {
     SDL_AudioCVT cvt;
     if (bytes <= 0 || bytes > INT32_MAX / 16 ||
-        SDL_BuildAudioCVT(&cvt, format, (Uint8)channels, rate, AUDIO_S16SYS,
-                          KitMixChannels, KitMixRate) < 0) {
+        SDL_BuildAudioCVT(&cvt, format, (Uint8)channels, rate, AUDIO_S16SYS, KitMixChannels, KitMixRate) < 0) {
         freeData(data);
         return nullptr;
     }
@@ -190,8 +187,7 @@ static int16_t* ReadWav(const char* path, int64_t* frames) {
 
 // Loop points count source samples; honoured only inside the track, else the
 // whole track loops.
-static void SetLoopPoints(Sound* sound, int64_t loopStart, int64_t loopLength,
-                          int64_t sourceFrames, int sourceRate) {
+static void SetLoopPoints(Sound* sound, int64_t loopStart, int64_t loopLength, int64_t sourceFrames, int sourceRate) {
     sound->loopStart = 0;
     sound->loopEnd = sound->frames;
     if (loopStart < 0 || loopStart >= sourceFrames) return;
@@ -241,8 +237,7 @@ static OggVorbis_File* OpenOgg(const char* path, OggLoad* load) {
     }
     vorbis_info* info = ov_info(file, -1);
     int64_t total = ov_pcm_total(file, -1);
-    if (!info || info->channels < 1 || info->channels > 2 || info->rate <= 0 ||
-        total <= 0 || total > MaxFrames * 2) {
+    if (!info || info->channels < 1 || info->channels > 2 || info->rate <= 0 || total <= 0 || total > MaxFrames * 2) {
         CloseOgg(file);
         return nullptr;
     }
@@ -252,8 +247,7 @@ static OggVorbis_File* OpenOgg(const char* path, OggLoad* load) {
 }
 
 // Decodes the whole file and closes it; stops early, failing, on shut-down.
-static int16_t* DecodeOgg(OggVorbis_File* file, int64_t* frames, int* sourceRate,
-                          int64_t* sourceFrames) {
+static int16_t* DecodeOgg(OggVorbis_File* file, int64_t* frames, int* sourceRate, int64_t* sourceFrames) {
     vorbis_info* info = ov_info(file, -1);
     int channels = info->channels;
     long rate = info->rate;
@@ -267,8 +261,7 @@ static int16_t* DecodeOgg(OggVorbis_File* file, int64_t* frames, int* sourceRate
             break;
         }
         int64_t want = bytes - got > OggReadBytes ? OggReadBytes : bytes - got;
-        long n = ov_read(file, pcm + got, (int)want, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1,
-                         &section);
+        long n = ov_read(file, pcm + got, (int)want, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
         if (n <= 0) break;
         vorbis_info* now = ov_info(file, section);
         if (!now || now->channels != channels || now->rate != rate) break;
@@ -325,8 +318,7 @@ static int StartLoader() {
     s_loader.quit.store(0);
     s_loader.mutex = SDL_CreateMutex();
     s_loader.changed = SDL_CreateCond();
-    if (s_loader.mutex && s_loader.changed)
-        s_loader.thread = SDL_CreateThread(LoaderMain, "kit sound loader", nullptr);
+    if (s_loader.mutex && s_loader.changed) s_loader.thread = SDL_CreateThread(LoaderMain, "kit sound loader", nullptr);
     if (s_loader.thread) return 1;
     if (s_loader.changed) SDL_DestroyCond(s_loader.changed);
     if (s_loader.mutex) SDL_DestroyMutex(s_loader.mutex);

@@ -57,8 +57,8 @@ int KitResolveFace(const char* face, char* out, int size, int* bold) {
     FcPatternDestroy(pattern);
     if (!match) return -1;
     FcChar8* file = nullptr;
-    int found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
-                (int)strlen((const char*)file) < size;
+    int found =
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file && (int)strlen((const char*)file) < size;
     if (found) snprintf(out, (size_t)size, "%s", (const char*)file);
     FcPatternDestroy(match);
     if (bold) *bold = alias->bold;
@@ -66,8 +66,7 @@ int KitResolveFace(const char* face, char* out, int size, int* bold) {
 }
 
 static KitFont* FindFont(int handle) {
-    if (!g_kit.running || handle < 0 || handle >= MaxFonts || !s_fonts[handle].used)
-        return nullptr;
+    if (!g_kit.running || handle < 0 || handle >= MaxFonts || !s_fonts[handle].used) return nullptr;
     return &s_fonts[handle];
 }
 
@@ -92,8 +91,8 @@ static int OpenFont(const char* face, int size, int thickness, int fontType, int
     return slot;
 }
 
-int CreateFontToHandle(const char* face, int size, int thickness, int fontType,
-                       int charSet, int edgeSize, int italic, int handle) {
+int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charSet, int edgeSize, int italic,
+                       int handle) {
     (void)charSet;   // texts are UTF-8 whatever the program asks for
     (void)edgeSize;  // the edge is always one pixel
     (void)handle;    // every call makes a new font
@@ -140,8 +139,8 @@ static int GlyphAlpha(const SDL_Surface* glyphs, int x, int y) {
 
 // Renders text into a new straight-alpha ARGB picture; with an edge the
 // picture is one pixel larger on every side.
-static uint32_t* RenderText(const KitFont* font, const char* text, KitColour colour,
-                            KitColour edgeColour, int* outW, int* outH) {
+static uint32_t* RenderText(const KitFont* font, const char* text, KitColour colour, KitColour edgeColour, int* outW,
+                            int* outH) {
     SDL_Color white = {255, 255, 255, 255};
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font->ttf, text, white);
     if (!rendered) return nullptr;
@@ -184,8 +183,7 @@ static uint32_t* RenderText(const KitFont* font, const char* text, KitColour col
     return pixels;
 }
 
-static const CachedText* CachedRender(int fontHandle, const char* text, KitColour colour,
-                                      KitColour edgeColour) {
+static const CachedText* CachedRender(int fontHandle, const char* text, KitColour colour, KitColour edgeColour) {
     const KitFont* font = FindFont(fontHandle);
     if (!font || !text || !*text || strlen(text) >= CacheTextBytes) return nullptr;
     if (!font->edge) edgeColour = 0;
@@ -193,9 +191,8 @@ static const CachedText* CachedRender(int fontHandle, const char* text, KitColou
     s_useClock++;
     CachedText* oldest = &s_cache[0];
     for (CachedText& entry : s_cache) {
-        if (entry.used && entry.hash == hash && entry.font == fontHandle &&
-            entry.colour == colour && entry.edgeColour == edgeColour &&
-            strcmp(entry.text, text) == 0) {
+        if (entry.used && entry.hash == hash && entry.font == fontHandle && entry.colour == colour &&
+            entry.edgeColour == edgeColour && strcmp(entry.text, text) == 0) {
             entry.lastUse = s_useClock;
             return &entry;
         }
@@ -210,8 +207,7 @@ static const CachedText* CachedRender(int fontHandle, const char* text, KitColou
     return oldest;
 }
 
-static int DrawText(int x, int y, const char* text, KitColour colour, int fontHandle,
-                    KitColour edgeColour) {
+static int DrawText(int x, int y, const char* text, KitColour colour, int fontHandle, KitColour edgeColour) {
     const KitFont* font = FindFont(fontHandle);
     if (!font || !text) return -1;
     if (!*text) return 0;
@@ -239,8 +235,7 @@ static int TextWidth(const char* text, int fontHandle) {
     return w;
 }
 
-int DrawFontString(int x, int y, const char* utf8Text, KitColour colour, int font,
-                   KitColour edgeColour) {
+int DrawFontString(int x, int y, const char* utf8Text, KitColour colour, int font, KitColour edgeColour) {
     return DrawText(x, y, utf8Text, colour, font, edgeColour);
 }
 

@@ -36,9 +36,8 @@ static void ApplyIcon() {
         if (!best || image->size > best->size) best = image;
     }
     if (!best) return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<unsigned char*>(best->rgba), best->size, best->size, 32,
-        best->size * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(best->rgba), best->size,
+                                                              best->size, 32, best->size * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;
     SDL_SetWindowIcon(g_kit.window, surface);
     SDL_FreeSurface(surface);
@@ -129,18 +128,16 @@ int KitInit() {
     }
     // A window made for OpenGL from the start is not replaced by a new one
     // when the accelerated renderer opens; without OpenGL, a plain window.
-    g_kit.window = SDL_CreateWindow(g_kit.caption, SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, w, h, flags | SDL_WINDOW_OPENGL);
+    g_kit.window = SDL_CreateWindow(g_kit.caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                    flags | SDL_WINDOW_OPENGL);
     if (!g_kit.window)
-        g_kit.window = SDL_CreateWindow(g_kit.caption, SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, w, h, flags);
+        g_kit.window = SDL_CreateWindow(g_kit.caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!g_kit.window) return FailInit("cannot open the window");
     g_kit.renderer = OpenRenderer(g_kit.window);
     if (!g_kit.renderer) return FailInit("no renderer");
     SDL_RenderSetLogicalSize(g_kit.renderer, KitScreenWidth, KitScreenHeight);
-    g_kit.texture = SDL_CreateTexture(g_kit.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, KitScreenWidth,
-                                      KitScreenHeight);
+    g_kit.texture = SDL_CreateTexture(g_kit.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      KitScreenWidth, KitScreenHeight);
     if (!g_kit.texture) return FailInit("no screen texture");
     s_shownValid = 0;
     if (KitFontsStart() != 0) {
@@ -181,8 +178,7 @@ int ProcessMessages() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) g_kit.closed = 1;
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
-            g_kit.closed = 1;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) g_kit.closed = 1;
         // Exposed, resized, moved or a lost renderer: show the picture anew.
         if (event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
             event.type == SDL_RENDER_DEVICE_RESET)
@@ -203,10 +199,7 @@ int SetDrawTarget(int screen) {
     return 0;
 }
 
-static double NowMs() {
-    return (double)SDL_GetPerformanceCounter() * 1000.0 /
-           (double)SDL_GetPerformanceFrequency();
-}
+static double NowMs() { return (double)SDL_GetPerformanceCounter() * 1000.0 / (double)SDL_GetPerformanceFrequency(); }
 
 // Keeps the long-run rate at 60 flips a second or less. The allowance builds
 // up while a program is slower, so one that paces itself never sleeps here.

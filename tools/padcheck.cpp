@@ -8,15 +8,13 @@
 static const char PadCheckCaption[] = "設定が成功しているかどうかの確認";
 constexpr int PadCheckMarkX = 400;
 
-int PadCheckStart()
-{
+int PadCheckStart() {
     if (StartToolWindow(PadCheckCaption) < 0) return -1;
     LoadKeyConfig();
     return 0;
 }
 
-void PadCheckFrame()
-{
+void PadCheckFrame() {
     ClearScreen();
     UpdatePadInput();
     int32_t held = g_heldMask;  // one read: every mark of the frame agrees
@@ -40,8 +38,7 @@ void PadCheckFrame()
     FlipScreen();
 }
 
-int RunPadCheck()
-{
+int RunPadCheck() {
     if (PadCheckStart() < 0) return -1;
     if (ProcessMessages() == 0) {
         do {

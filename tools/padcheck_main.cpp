@@ -1,6 +1,3 @@
 #include "tools/padcheck.h"
 
-int main()
-{
-    return RunPadCheck();
-}
+int main() { return RunPadCheck(); }

@@ -10,8 +10,7 @@
 static const char PadSetupCaption[] = "ジョイパッド設定";
 
 // 1 while any polled joypad or any key still differs from its start-up state.
-static int32_t StillHeldSinceDetection()
-{
+static int32_t StillHeldSinceDetection() {
     int n = PolledPadCount();
     for (int p = 0; p < n; ++p) {
         if (memcmp(&g_padState[p], &g_padBaseline[p], sizeof(PadDirectState)) != 0) return 1;
@@ -19,8 +18,7 @@ static int32_t StillHeldSinceDetection()
     return memcmp(g_keyState, g_keyBaseline, KitKeyCount) != 0 ? 1 : 0;
 }
 
-static void DrawPadSetupScreen()
-{
+static void DrawPadSetupScreen() {
     char text[AssignmentTextSize];
     for (int i = 0; i < InputItemCount; ++i) {
         KitColour colour = (i == g_currentItem) ? GetColour(255, 0, 0) : ToolWhite();
@@ -34,21 +32,19 @@ static void DrawPadSetupScreen()
     KitColour footer = ToolFooterColour();
     DrawString(ToolColumnLabelX, ToolHeaderY, "■項目■", header);
     DrawString(ToolColumnTextX, ToolHeaderY, "■割り当てるパッドのキー（入力してください）■", header);
-    DrawString(ToolColumnLabelX, ToolFooterY1,
-               "上の項目から順にパッドのキーを入力する事によりキーを割り当てられます", footer);
+    DrawString(ToolColumnLabelX, ToolFooterY1, "上の項目から順にパッドのキーを入力する事によりキーを割り当てられます",
+               footer);
     DrawString(ToolColumnLabelX, ToolFooterY2, "それぞれ必ず「違うキー」を割り当ててください", footer);
 }
 
-int PadSetupStart()
-{
+int PadSetupStart() {
     if (StartToolWindow(PadSetupCaption) < 0) return -1;
     CaptureBaseline();
     LoadKeyConfig();
     return 0;
 }
 
-int PadSetupFrame(int32_t* waitingForRelease)
-{
+int PadSetupFrame(int32_t* waitingForRelease) {
     ClearScreen();
     UpdatePadInput();
     if (*waitingForRelease == 1) {
@@ -62,14 +58,12 @@ int PadSetupFrame(int32_t* waitingForRelease)
     return g_currentItem >= InputItemCount ? 1 : 0;
 }
 
-void PadSetupEnd()
-{
+void PadSetupEnd() {
     SaveKeyConfig();
     KitShutdown();
 }
 
-int RunPadSetup()
-{
+int RunPadSetup() {
     if (PadSetupStart() < 0) return -1;
     int32_t waitingForRelease = 0;
     if (ProcessMessages() == 0) {

@@ -1,6 +1,3 @@
 #include "tools/padsetup.h"
 
-int main()
-{
-    return RunPadSetup();
-}
+int main() { return RunPadSetup(); }

@@ -1,41 +1,21 @@
 #include "tools/toolscreen.h"
 
 const char* const g_itemNames[InputItemCount] = {
-    "[←]",
-    "[→]",
-    "[↑]",
-    "[↓]",
-    "【決定】[必殺剣]",
-    "[ブレード左回転]",
-    "[ブレード右回転]",
-    "【タイトルに戻る】",
+    "[←]", "[→]", "[↑]", "[↓]", "【決定】[必殺剣]", "[ブレード左回転]", "[ブレード右回転]", "【タイトルに戻る】",
 };
 
 constexpr int ToolRowTop = 32;
 constexpr int ToolRowStep = 24;
 
-int ToolRowY(int item)
-{
-    return ToolRowTop + ToolRowStep * item;
-}
+int ToolRowY(int item) { return ToolRowTop + ToolRowStep * item; }
 
-KitColour ToolWhite()
-{
-    return GetColour(255, 255, 255);
-}
+KitColour ToolWhite() { return GetColour(255, 255, 255); }
 
-KitColour ToolHeaderColour()
-{
-    return GetColour(180, 180, 255);
-}
+KitColour ToolHeaderColour() { return GetColour(180, 180, 255); }
 
-KitColour ToolFooterColour()
-{
-    return GetColour(255, 255, 0);
-}
+KitColour ToolFooterColour() { return GetColour(255, 255, 0); }
 
-int StartToolWindow(const char* caption)
-{
+int StartToolWindow(const char* caption) {
     SetWindowIcon(ToolIconId);
     SetWindowCaption(caption);
     ChangeWindowMode(1);

@@ -65,7 +65,8 @@ bool ReadWav(const std::string& path, std::vector<float>& out, int& rate) {
         return static_cast<uint32_t>(data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) |
                                      (static_cast<uint32_t>(data[at + 3]) << 24));
     };
-    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) || std::memcmp(data.data() + 8, "WAVE", 4)) return false;
+    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) || std::memcmp(data.data() + 8, "WAVE", 4))
+        return false;
     int channels = 0, bits = 0;
     size_t at = 12;
     while (at + 8 <= data.size()) {

@@ -127,7 +127,9 @@ Canvas CharaArt() {
         Pt cc{322 - 16 * k + wave * 0.6f, 250 + hy + 60 * k};
         Pt d{296 - 14 * k + wave, 330 + hy + 110 * k};
         backHair.push_back(Strand(a, b, cc, d, 30 - 8 * k, 3.0f));
-        if (i % 3 == 1) shineLines.push_back(Strand({a.x - 20, a.y - 6}, {b.x - 10, b.y - 4}, {cc.x, cc.y - 6}, {d.x + 40, d.y - 20}, 1.6f, 0.4f));
+        if (i % 3 == 1)
+            shineLines.push_back(
+                Strand({a.x - 20, a.y - 6}, {b.x - 10, b.y - 4}, {cc.x, cc.y - 6}, {d.x + 40, d.y - 20}, 1.6f, 0.4f));
     }
     backHair.push_back(Ellipse(405, 196 + hy, 50, 54));
     backHair.push_back(Strand({370, 200 + hy}, {356, 250 + hy}, {360, 300 + hy}, {340, 350 + hy}, 16, 3));
@@ -198,7 +200,8 @@ Canvas CharaArt() {
     DrawParts(c, sword, ink, 2.5f);
     ShadeOver(c, [&](float x, float y) {  // bright fuller
         float d = SdSegment(x, y, hands.x + ux * 34, hands.y + uy * 34, hands.x + ux * (len - 46),
-                            hands.y + uy * (len - 46)) - 2.0f;
+                            hands.y + uy * (len - 46)) -
+                  2.0f;
         Rgba col = Hex(0xb8f0ff);
         col.a = Coverage(d);
         return col;
@@ -245,14 +248,17 @@ Canvas CharaArt() {
             return col;
         });
         ShadeOver(c, [&](float x, float y) {  // upper lash line
-            float d = SdSegment(x, y, ex - 10, ey - 9 + (side > 0 ? 1 : 0), ex + 10, ey - 9 + (side > 0 ? 0 : 1)) - 1.8f;
+            float d =
+                SdSegment(x, y, ex - 10, ey - 9 + (side > 0 ? 1 : 0), ex + 10, ey - 9 + (side > 0 ? 0 : 1)) - 1.8f;
             Rgba col = ink;
             col.a = Coverage(d);
             return col;
         });
     }
     ShadeOver(c, [&](float x, float y) {  // brows, half hidden by the fringe
-        float d = std::min(SdSegment(x, y, 386, 190 + hy, 400, 188 + hy), SdSegment(x, y, 418, 188 + hy, 432, 190 + hy)) - 1.3f;
+        float d =
+            std::min(SdSegment(x, y, 386, 190 + hy, 400, 188 + hy), SdSegment(x, y, 418, 188 + hy, 432, 190 + hy)) -
+            1.3f;
         Rgba col = Hex(0x6a1450);
         col.a = Coverage(d);
         return col;
@@ -268,8 +274,8 @@ Canvas CharaArt() {
         return blush;
     });
     std::vector<Sdf> fringe = {
-        Polygon({372, 196 + hy, 378, 160 + hy, 405, 148 + hy, 440, 156 + hy, 448, 196 + hy, 436, 178 + hy, 426, 196 + hy,
-                 414, 176 + hy, 400, 196 + hy, 392, 176 + hy, 382, 200 + hy},
+        Polygon({372, 196 + hy, 378, 160 + hy, 405, 148 + hy, 440, 156 + hy, 448, 196 + hy, 436, 178 + hy,
+                 426, 196 + hy, 414, 176 + hy, 400, 196 + hy, 392, 176 + hy, 382, 200 + hy},
                 2),
         Strand({374, 180 + hy}, {366, 214 + hy}, {370, 250 + hy}, {378, 284 + hy}, 9, 2),
         Strand({444, 180 + hy}, {452, 214 + hy}, {448, 250 + hy}, {440, 284 + hy}, 9, 2),

@@ -11,8 +11,8 @@ namespace {
 
 struct Picture {
     const char* path;
-    int w, h;     // exact size, or the least size of a sheet
-    bool atLeast; // sheets only need to hold their tiles
+    int w, h;      // exact size, or the least size of a sheet
+    bool atLeast;  // sheets only need to hold their tiles
 };
 
 // Width and height of the given picture files, from their headers.
@@ -112,12 +112,18 @@ bool CheckEnemyData(const std::string& path, int type, std::string& why) {
     long score = std::atol(values[9].c_str());
     const std::string& sound = values[5];
     bool soundOk = sound.size() == 7 && sound.compare(0, 6, "E_BURN") == 0 && sound[6] >= '0' && sound[6] <= '4';
-    if (hp <= 0) why = "hit points not above 0";
-    else if (defence >= attack) why = "defence not below the player's attack";
-    else if (sp < 0 || score < 0) why = "negative reward";
-    else if (!soundOk) why = "unknown explosion sound";
-    else if (type == 5 && (kind != 11 || score < 100000)) why = "boss must be kind 11 worth 100000 or more";
-    else if (type != 5 && kind == 11) why = "only the boss may be kind 11";
+    if (hp <= 0)
+        why = "hit points not above 0";
+    else if (defence >= attack)
+        why = "defence not below the player's attack";
+    else if (sp < 0 || score < 0)
+        why = "negative reward";
+    else if (!soundOk)
+        why = "unknown explosion sound";
+    else if (type == 5 && (kind != 11 || score < 100000))
+        why = "boss must be kind 11 worth 100000 or more";
+    else if (type != 5 && kind == 11)
+        why = "only the boss may be kind 11";
     return why.empty();
 }
 
@@ -197,7 +203,8 @@ bool CheckRunDir(const std::string& run) {
         std::string path = run + "/" + s;
         FILE* f = std::fopen(path.c_str(), "rb");
         char hdr[12] = {};
-        bool ok = f && std::fread(hdr, 1, 12, f) == 12 && !std::memcmp(hdr, "RIFF", 4) && !std::memcmp(hdr + 8, "WAVE", 4);
+        bool ok =
+            f && std::fread(hdr, 1, 12, f) == 12 && !std::memcmp(hdr, "RIFF", 4) && !std::memcmp(hdr + 8, "WAVE", 4);
         if (f) std::fclose(f);
         if (!ok) fault(path, "missing or not a WAV");
     }

@@ -35,7 +35,8 @@ std::vector<float> Crash() {
     for (size_t i = 0; i < v.size(); ++i) {
         float t = i / static_cast<float>(kRate);
         float ring = 0;
-        for (int k = 0; k < 5; ++k) ring += std::sin(kTwoPi * partials[k] * t) * std::exp(-t * (18 + 9 * k)) / (1 + k * 0.4f);
+        for (int k = 0; k < 5; ++k)
+            ring += std::sin(kTwoPi * partials[k] * t) * std::exp(-t * (18 + 9 * k)) / (1 + k * 0.4f);
         float lo, bp, hi;
         f.Run(n.Next(), 4200, 2.0f, lo, bp, hi);
         v[i] = ring * 0.5f + bp * Env(t, 0.001f, 0.03f) * 1.2f;

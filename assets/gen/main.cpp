@@ -24,12 +24,19 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const char* mode = argv[1];
     bool ok = false;
-    if (!std::strcmp(mode, "pictures")) ok = WritePictures(argv[2]);
-    else if (!std::strcmp(mode, "effects")) ok = WriteEffects(argv[2]);
-    else if (!std::strcmp(mode, "music")) ok = WriteMusic(argv[2]);
-    else if (!std::strcmp(mode, "voice") && argc >= 4) ok = FinishVoice(argv[2], argv[3]);
-    else if (!std::strcmp(mode, "icons") && argc >= 4) ok = WriteIconSources(argv[2], argv[3]);
-    else if (!std::strcmp(mode, "check")) ok = CheckRunDir(argv[2]);
-    else return Usage();
+    if (!std::strcmp(mode, "pictures"))
+        ok = WritePictures(argv[2]);
+    else if (!std::strcmp(mode, "effects"))
+        ok = WriteEffects(argv[2]);
+    else if (!std::strcmp(mode, "music"))
+        ok = WriteMusic(argv[2]);
+    else if (!std::strcmp(mode, "voice") && argc >= 4)
+        ok = FinishVoice(argv[2], argv[3]);
+    else if (!std::strcmp(mode, "icons") && argc >= 4)
+        ok = WriteIconSources(argv[2], argv[3]);
+    else if (!std::strcmp(mode, "check"))
+        ok = CheckRunDir(argv[2]);
+    else
+        return Usage();
     return ok ? 0 : 1;
 }

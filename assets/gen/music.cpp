@@ -37,8 +37,10 @@ int NoteNumber(const std::string& t) {
     static const int base[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
     int n = base[t[0] - 'A'];
     size_t i = 1;
-    if (i < t.size() && t[i] == '#') n++, i++;
-    else if (i < t.size() && t[i] == 'b') n--, i++;
+    if (i < t.size() && t[i] == '#')
+        n++, i++;
+    else if (i < t.size() && t[i] == 'b')
+        n--, i++;
     int oct = std::atoi(t.c_str() + i);
     return 12 * (oct + 1) + n;
 }
@@ -71,7 +73,9 @@ void AddChord(Song& s, Inst inst, float beat, float beats, const char* notes, fl
     }
 }
 
-void AddDrum(Song& s, Inst inst, float beat, float vel, float pan = 0) { s.ev.push_back({inst, beat, 0.25f, 60, vel, pan}); }
+void AddDrum(Song& s, Inst inst, float beat, float vel, float pan = 0) {
+    s.ev.push_back({inst, beat, 0.25f, 60, vel, pan});
+}
 
 // A ping-pong echo of one instrument, written as quieter delayed notes.
 void AddEchoes(Song& s, Inst inst, float delayBeats, float gain) {
@@ -125,8 +129,8 @@ struct Osc {
     }
     float Square(float f, float width = 0.5f) {
         float dt = f / kRate;
-        float v = (phase < width ? 1.0f : -1.0f) + PolyBlep(phase, dt) -
-                  PolyBlep(std::fmod(phase + 1 - width, 1.0f), dt);
+        float v =
+            (phase < width ? 1.0f : -1.0f) + PolyBlep(phase, dt) - PolyBlep(std::fmod(phase + 1 - width, 1.0f), dt);
         phase += dt;
         if (phase >= 1) phase -= 1;
         return v;
@@ -141,9 +145,12 @@ struct Osc {
 
 float Adsr(float t, float len, float a, float d, float sus, float r) {
     float v;
-    if (t < a) v = t / a;
-    else if (t < a + d) v = 1 - (1 - sus) * (t - a) / d;
-    else v = sus;
+    if (t < a)
+        v = t / a;
+    else if (t < a + d)
+        v = 1 - (1 - sus) * (t - a) / d;
+    else
+        v = sus;
     if (t > len) v *= std::max(0.0f, 1 - (t - len) / r);
     return v;
 }
@@ -160,18 +167,38 @@ void RenderEvent(const Event& e, float spb, uint32_t seed, std::vector<float>& o
     OnePole lp, hp;
     float tail = 0;
     switch (e.inst) {
-        case Lead: case LeadDark: tail = 0.25f; break;
-        case Pad: tail = 0.6f; break;
-        case Bass: case BassDark: tail = 0.08f; break;
-        case Pluck: tail = 0.25f; break;
-        case Stab: tail = 0.15f; break;
-        case Kick: len = 0; tail = 0.45f; break;
-        case Snare: len = 0; tail = 0.3f; break;
-        case HatClosed: len = 0; tail = 0.08f; break;
-        case HatOpen: len = 0; tail = 0.35f; break;
-        case Crash: len = 0; tail = 1.8f; break;
-        case Tom: len = 0; tail = 0.4f; break;
-        case Riser: tail = 0.05f; break;
+    case Lead:
+    case LeadDark: tail = 0.25f; break;
+    case Pad: tail = 0.6f; break;
+    case Bass:
+    case BassDark: tail = 0.08f; break;
+    case Pluck: tail = 0.25f; break;
+    case Stab: tail = 0.15f; break;
+    case Kick:
+        len = 0;
+        tail = 0.45f;
+        break;
+    case Snare:
+        len = 0;
+        tail = 0.3f;
+        break;
+    case HatClosed:
+        len = 0;
+        tail = 0.08f;
+        break;
+    case HatOpen:
+        len = 0;
+        tail = 0.35f;
+        break;
+    case Crash:
+        len = 0;
+        tail = 1.8f;
+        break;
+    case Tom:
+        len = 0;
+        tail = 0.4f;
+        break;
+    case Riser: tail = 0.05f; break;
     }
     size_t count = static_cast<size_t>((len + tail) * kRate);
     out.assign(count, 0.0f);
@@ -180,89 +207,91 @@ void RenderEvent(const Event& e, float spb, uint32_t seed, std::vector<float>& o
         float t = i / static_cast<float>(kRate);
         float v = 0;
         switch (e.inst) {
-            case Lead: {
-                float vib = 1 + 0.006f * std::sin(kTwoPi * 5.5f * t) * std::min(1.0f, std::max(0.0f, t - 0.18f) * 4);
-                float x = o1.Saw(f * vib * 1.003f) * 0.5f + o2.Saw(f * vib * 0.997f) * 0.5f + o3.Square(f * vib * 0.5f) * 0.2f;
-                svf.Run(x, 1200 + 3800 * std::exp(-t * 6) + f, 1.2f, lo, bp, hi);
-                v = lo * Adsr(t, len, 0.01f, 0.2f, 0.75f, tail);
-                break;
-            }
-            case LeadDark: {
-                float vib = 1 + 0.008f * std::sin(kTwoPi * 6.0f * t) * std::min(1.0f, std::max(0.0f, t - 0.15f) * 4);
-                float x = o1.Saw(f * vib * 1.004f) * 0.5f + o2.Square(f * vib * 0.996f, 0.3f) * 0.4f + o3.Saw(f * vib * 2.0f) * 0.15f;
-                x = std::tanh(x * 1.8f);
-                svf.Run(x, 900 + 3000 * std::exp(-t * 5) + f * 1.5f, 1.6f, lo, bp, hi);
-                v = lo * Adsr(t, len, 0.008f, 0.25f, 0.7f, tail);
-                break;
-            }
-            case Pad: {
-                float x = o1.Saw(f * 1.006f) + o2.Saw(f * 0.994f) + o3.Saw(f * 0.5f) * 0.5f;
-                svf.Run(x, 900 + 300 * std::sin(kTwoPi * 0.3f * t), 0.8f, lo, bp, hi);
-                v = lo * 0.35f * Adsr(t, len, 0.25f, 0.4f, 0.8f, tail);
-                break;
-            }
-            case Bass: {
-                float x = o1.Saw(f) * 0.6f + o2.Square(f * 0.5f) * 0.5f;
-                svf.Run(x, 300 + 1500 * std::exp(-t * 18), 1.5f, lo, bp, hi);
-                v = lo * Adsr(t, len, 0.004f, 0.1f, 0.7f, tail);
-                break;
-            }
-            case BassDark: {
-                float x = o1.Saw(f) * 0.6f + o2.Saw(f * 1.01f) * 0.4f + o3.Square(f * 0.5f) * 0.5f;
-                x = std::tanh(x * 2.5f);
-                svf.Run(x, 250 + 2200 * std::exp(-t * 22), 2.0f, lo, bp, hi);
-                v = lo * Adsr(t, len, 0.003f, 0.08f, 0.6f, tail);
-                break;
-            }
-            case Pluck: {
-                float x = o1.Square(f, 0.25f);
-                svf.Run(x, 600 + 5000 * std::exp(-t * 25), 1.0f, lo, bp, hi);
-                v = lo * std::exp(-t * 9) * (t < 0.003f ? t / 0.003f : 1.0f);
-                if (t > len) v *= std::max(0.0f, 1 - (t - len) / tail);
-                break;
-            }
-            case Stab: {
-                float x = o1.Saw(f * 1.005f) + o2.Saw(f * 0.995f);
-                svf.Run(x, 500 + 4000 * std::exp(-t * 14), 1.0f, lo, bp, hi);
-                v = lo * 0.5f * Adsr(t, len, 0.005f, 0.12f, 0.3f, tail);
-                break;
-            }
-            case Kick: {
-                float pf = 48 + 110 * std::exp(-t * 28);
-                v = o1.Sine(pf) * std::exp(-t * 7) * 1.1f + n.Next() * std::exp(-t * 300) * 0.3f;
-                v = std::tanh(v * 1.5f);
-                break;
-            }
-            case Snare: {
-                float tone = o1.Sine(190 * (1 + 0.3f * std::exp(-t * 40))) * std::exp(-t * 25);
-                svf.Run(n.Next(), 3500, 0.7f, lo, bp, hi);
-                v = tone * 0.6f + (bp * 0.8f + hi * 0.4f) * std::exp(-t * 14);
-                break;
-            }
-            case HatClosed:
-            case HatOpen: {
-                float x = n.Next();
-                float h = x - lp.Run(x, 7000);
-                v = h * std::exp(-t * (e.inst == HatClosed ? 60.0f : 11.0f));
-                break;
-            }
-            case Crash: {
-                float x = n.Next();
-                float h = x - lp.Run(x, 4500);
-                v = h * std::exp(-t * 2.2f) * (t < 0.002f ? t / 0.002f : 1);
-                break;
-            }
-            case Tom: {
-                float pf = f * (1 + 0.6f * std::exp(-t * 20));
-                v = o1.Sine(pf) * std::exp(-t * 9) + n.Next() * std::exp(-t * 60) * 0.2f;
-                break;
-            }
-            case Riser: {
-                float x = t / std::max(len, 0.01f);
-                svf.Run(n.Next(), 300 + 7000 * x * x, 3.0f, lo, bp, hi);
-                v = bp * x * x * (t > len ? std::max(0.0f, 1 - (t - len) / tail) : 1.0f);
-                break;
-            }
+        case Lead: {
+            float vib = 1 + 0.006f * std::sin(kTwoPi * 5.5f * t) * std::min(1.0f, std::max(0.0f, t - 0.18f) * 4);
+            float x =
+                o1.Saw(f * vib * 1.003f) * 0.5f + o2.Saw(f * vib * 0.997f) * 0.5f + o3.Square(f * vib * 0.5f) * 0.2f;
+            svf.Run(x, 1200 + 3800 * std::exp(-t * 6) + f, 1.2f, lo, bp, hi);
+            v = lo * Adsr(t, len, 0.01f, 0.2f, 0.75f, tail);
+            break;
+        }
+        case LeadDark: {
+            float vib = 1 + 0.008f * std::sin(kTwoPi * 6.0f * t) * std::min(1.0f, std::max(0.0f, t - 0.15f) * 4);
+            float x = o1.Saw(f * vib * 1.004f) * 0.5f + o2.Square(f * vib * 0.996f, 0.3f) * 0.4f +
+                      o3.Saw(f * vib * 2.0f) * 0.15f;
+            x = std::tanh(x * 1.8f);
+            svf.Run(x, 900 + 3000 * std::exp(-t * 5) + f * 1.5f, 1.6f, lo, bp, hi);
+            v = lo * Adsr(t, len, 0.008f, 0.25f, 0.7f, tail);
+            break;
+        }
+        case Pad: {
+            float x = o1.Saw(f * 1.006f) + o2.Saw(f * 0.994f) + o3.Saw(f * 0.5f) * 0.5f;
+            svf.Run(x, 900 + 300 * std::sin(kTwoPi * 0.3f * t), 0.8f, lo, bp, hi);
+            v = lo * 0.35f * Adsr(t, len, 0.25f, 0.4f, 0.8f, tail);
+            break;
+        }
+        case Bass: {
+            float x = o1.Saw(f) * 0.6f + o2.Square(f * 0.5f) * 0.5f;
+            svf.Run(x, 300 + 1500 * std::exp(-t * 18), 1.5f, lo, bp, hi);
+            v = lo * Adsr(t, len, 0.004f, 0.1f, 0.7f, tail);
+            break;
+        }
+        case BassDark: {
+            float x = o1.Saw(f) * 0.6f + o2.Saw(f * 1.01f) * 0.4f + o3.Square(f * 0.5f) * 0.5f;
+            x = std::tanh(x * 2.5f);
+            svf.Run(x, 250 + 2200 * std::exp(-t * 22), 2.0f, lo, bp, hi);
+            v = lo * Adsr(t, len, 0.003f, 0.08f, 0.6f, tail);
+            break;
+        }
+        case Pluck: {
+            float x = o1.Square(f, 0.25f);
+            svf.Run(x, 600 + 5000 * std::exp(-t * 25), 1.0f, lo, bp, hi);
+            v = lo * std::exp(-t * 9) * (t < 0.003f ? t / 0.003f : 1.0f);
+            if (t > len) v *= std::max(0.0f, 1 - (t - len) / tail);
+            break;
+        }
+        case Stab: {
+            float x = o1.Saw(f * 1.005f) + o2.Saw(f * 0.995f);
+            svf.Run(x, 500 + 4000 * std::exp(-t * 14), 1.0f, lo, bp, hi);
+            v = lo * 0.5f * Adsr(t, len, 0.005f, 0.12f, 0.3f, tail);
+            break;
+        }
+        case Kick: {
+            float pf = 48 + 110 * std::exp(-t * 28);
+            v = o1.Sine(pf) * std::exp(-t * 7) * 1.1f + n.Next() * std::exp(-t * 300) * 0.3f;
+            v = std::tanh(v * 1.5f);
+            break;
+        }
+        case Snare: {
+            float tone = o1.Sine(190 * (1 + 0.3f * std::exp(-t * 40))) * std::exp(-t * 25);
+            svf.Run(n.Next(), 3500, 0.7f, lo, bp, hi);
+            v = tone * 0.6f + (bp * 0.8f + hi * 0.4f) * std::exp(-t * 14);
+            break;
+        }
+        case HatClosed:
+        case HatOpen: {
+            float x = n.Next();
+            float h = x - lp.Run(x, 7000);
+            v = h * std::exp(-t * (e.inst == HatClosed ? 60.0f : 11.0f));
+            break;
+        }
+        case Crash: {
+            float x = n.Next();
+            float h = x - lp.Run(x, 4500);
+            v = h * std::exp(-t * 2.2f) * (t < 0.002f ? t / 0.002f : 1);
+            break;
+        }
+        case Tom: {
+            float pf = f * (1 + 0.6f * std::exp(-t * 20));
+            v = o1.Sine(pf) * std::exp(-t * 9) + n.Next() * std::exp(-t * 60) * 0.2f;
+            break;
+        }
+        case Riser: {
+            float x = t / std::max(len, 0.01f);
+            svf.Run(n.Next(), 300 + 7000 * x * x, 3.0f, lo, bp, hi);
+            v = bp * x * x * (t > len ? std::max(0.0f, 1 - (t - len) / tail) : 1.0f);
+            break;
+        }
         }
         out[i] = v * e.vel;
     }
@@ -314,17 +343,21 @@ bool RenderSong(const Song& s, const std::string& path, const char* title) {
         size_t at = static_cast<size_t>(std::lround(e.beat * spb * kRate));
         // mix levels: melody forward, low end held back so it does not mask it
         static const float level[] = {1.45f, 1.45f, 1.0f, 0.72f, 0.78f, 1.2f, 1.0f,
-                                      0.72f, 0.9f, 1.0f, 1.0f, 0.8f, 0.9f, 1.0f};
+                                      0.72f, 0.9f,  1.0f, 1.0f,  0.8f,  0.9f, 1.0f};
         float g = level[e.inst];
         float gl = g * std::sqrt(0.5f * (1 - e.pan)), gr = g * std::sqrt(0.5f * (1 + e.pan));
         float wet = 0;
         switch (e.inst) {
-            case Lead: case LeadDark: wet = 0.5f; break;
-            case Pad: case Stab: wet = 0.6f; break;
-            case Pluck: wet = 0.4f; break;
-            case Snare: case Tom: wet = 0.35f; break;
-            case Crash: case Riser: wet = 0.3f; break;
-            default: wet = 0.05f; break;
+        case Lead:
+        case LeadDark: wet = 0.5f; break;
+        case Pad:
+        case Stab: wet = 0.6f; break;
+        case Pluck: wet = 0.4f; break;
+        case Snare:
+        case Tom: wet = 0.35f; break;
+        case Crash:
+        case Riser: wet = 0.3f; break;
+        default: wet = 0.05f; break;
         }
         for (size_t i = 0; i < buf.size() && at + i < total; ++i) {
             dryL[at + i] += buf[i] * gl;
@@ -360,7 +393,7 @@ Song StageTheme() {
     Song s{150, 2, 24, {}};
     const int major[7] = {2, 4, 6, 7, 9, 11, 1};  // D major
     const char* melodyA[8] = {
-        "F#5:2 A5:2 D6:3 C#6:1", "B5:2 A5:2 E5:4",       "F#5:2 A5:2 B5:2 C#6:1 D6:1", "E6:3 D6:1 B5:4",
+        "F#5:2 A5:2 D6:3 C#6:1",      "B5:2 A5:2 E5:4",  "F#5:2 A5:2 B5:2 C#6:1 D6:1", "E6:3 D6:1 B5:4",
         "A5:2 F#5:1 A5:1 D6:2 F#6:2", "E6:3 C#6:1 A5:4", "B5:2 D6:2 G5:2 B5:2",        "A5:3 G5:1 E5:2 C#5:2",
     };
     const char* melodyB[8] = {
@@ -438,16 +471,16 @@ Song BossTheme() {
     Song s{172, 2, 24, {}};
     const int minor[7] = {2, 4, 5, 7, 9, 10, 1};  // D harmonic minor
     const char* melodyA[8] = {
-        "D5:3 F5:3 A5:2",     "G5:2 F5:2 E5:2 C#5:2", "D5:3 F5:3 Bb5:2", "A5:4 G5:2 E5:2",
-        "D6:3 C6:1 A5:2 F5:2", "G5:2 A5:2 F5:2 D5:2", "Bb5:3 A5:1 G5:2 D5:2", "C#5:4 E5:2 A5:2",
+        "D5:3 F5:3 A5:2",      "G5:2 F5:2 E5:2 C#5:2", "D5:3 F5:3 Bb5:2",      "A5:4 G5:2 E5:2",
+        "D6:3 C6:1 A5:2 F5:2", "G5:2 A5:2 F5:2 D5:2",  "Bb5:3 A5:1 G5:2 D5:2", "C#5:4 E5:2 A5:2",
     };
     const char* melodyB[8] = {
-        "F5:2 Bb5:2 D6:4", "E6:2 D6:2 C6:2 G5:2", "A5:6 F5:2",       "D5:8",
+        "F5:2 Bb5:2 D6:4",      "E6:2 D6:2 C6:2 G5:2", "A5:6 F5:2",       "D5:8",
         "D6:2 C6:2 Bb5:2 F5:2", "G5:2 A5:2 C6:2 E6:2", "F6:3 E6:3 C#6:2", "A5:4 E5:2 C#5:2",
     };
     const char* chordsA[8] = {"D4 F4 A4", "D4 F4 A4", "D4 F4 Bb4", "C4 E4 G4",
                               "D4 F4 A4", "D4 F4 A4", "D4 G4 Bb4", "C#4 E4 A4"};
-    const char* chordsB[8] = {"D4 F4 Bb4", "C4 E4 G4", "D4 F4 A4", "D4 F4 A4",
+    const char* chordsB[8] = {"D4 F4 Bb4", "C4 E4 G4", "D4 F4 A4",  "D4 F4 A4",
                               "D4 F4 Bb4", "C4 E4 G4", "C#4 E4 A4", "C#4 E4 A4"};
     const char* rootsA[8] = {"D2", "D2", "Bb1", "C2", "D2", "D2", "G1", "A1"};
     const char* rootsB[8] = {"Bb1", "C2", "D2", "D2", "Bb1", "C2", "A1", "A1"};
@@ -456,7 +489,8 @@ Song BossTheme() {
     for (int i = 0; i < 16; ++i) s.ev.push_back({BassDark, i * 0.5f, 0.4f, NoteNumber("D2"), 0.5f, 0});
     for (int i = 0; i < 4; ++i) AddDrum(s, Kick, i * 1.0f, 0.8f);
     const char* toms[8] = {"A2", "A2", "F2", "F2", "D2", "D2", "A1", "A1"};
-    for (int i = 0; i < 8; ++i) s.ev.push_back({Tom, 4 + i * 0.5f, 0.25f, NoteNumber(toms[i]), 0.6f, i % 2 ? 0.4f : -0.4f});
+    for (int i = 0; i < 8; ++i)
+        s.ev.push_back({Tom, 4 + i * 0.5f, 0.25f, NoteNumber(toms[i]), 0.6f, i % 2 ? 0.4f : -0.4f});
     s.ev.push_back({Riser, 2, 6, 60, 0.4f, 0});
     AddChord(s, Pad, 0, 8, "D3 A3 D4", 0.4f);
 
@@ -493,7 +527,8 @@ Song BossTheme() {
         for (int i = 0; i < 16; ++i) AddDrum(s, HatClosed, b0 + i * 0.25f, i % 2 ? 0.13f : 0.22f, -0.3f);
         if (k == 7) {
             for (int i = 0; i < 6; ++i)
-                s.ev.push_back({Tom, b0 + 2.5f + i * 0.25f, 0.25f, NoteNumber(toms[i + 2]), 0.5f, i % 2 ? 0.4f : -0.4f});
+                s.ev.push_back(
+                    {Tom, b0 + 2.5f + i * 0.25f, 0.25f, NoteNumber(toms[i + 2]), 0.5f, i % 2 ? 0.4f : -0.4f});
         }
     }
     AddEchoes(s, LeadDark, 0.75f, 0.22f);

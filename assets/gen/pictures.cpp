@@ -57,12 +57,12 @@ Canvas Blade() {
         MakePart(Capsule(cx, cy - 2, cx, cy + 10, 2.2f), 0x2a1a10, 0x9a6a40, 1.5f),
         MakePart(Circle(cx, cy + 12, 3.0f), 0x806010, 0xffe080, 1.5f, 0.8f),
         // cross guard
-        MakePart(Polygon({cx - 10, cy - 7, cx + 10, cy - 7, cx + 7, cy - 3, cx - 7, cy - 3}, 0.8f), 0x806010,
-                 0xffe080, 1.5f, 0.8f),
+        MakePart(Polygon({cx - 10, cy - 7, cx + 10, cy - 7, cx + 7, cy - 3, cx - 7, cy - 3}, 0.8f), 0x806010, 0xffe080,
+                 1.5f, 0.8f),
         // the long blade: a narrow diamond section ending in a point
-        MakePart(Polygon({cx - 4.0f, cy - 8, cx + 4.0f, cy - 8, cx + 4.2f, cy - 86, cx, cy - 101, cx - 4.2f, cy - 86},
-                         0.3f),
-                 0x3050a0, 0xe8f6ff, 2.5f, 0.9f),
+        MakePart(
+            Polygon({cx - 4.0f, cy - 8, cx + 4.0f, cy - 8, cx + 4.2f, cy - 86, cx, cy - 101, cx - 4.2f, cy - 86}, 0.3f),
+            0x3050a0, 0xe8f6ff, 2.5f, 0.9f),
     };
     DrawParts(c, parts, kInk, 1.0f);
     // fuller: a bright groove along the middle of the blade
@@ -193,7 +193,8 @@ Canvas Enemy5() {  // the boss: a crimson warship, cannons at both sides
         float y = 66 + i * 10.0f;
         ShadeOver(c, [&](float x, float py) {
             float d = std::min(SdSegment(x, py, cx - 36 + i * 2, y, cx - 26, y + 4),
-                               SdSegment(x, py, cx + 36 - i * 2, y, cx + 26, y + 4)) - 1.0f;
+                               SdSegment(x, py, cx + 36 - i * 2, y, cx + 26, y + 4)) -
+                      1.0f;
             Rgba col = Hex(0xffa0c0);
             col.a = Coverage(d);
             return col;
@@ -364,7 +365,8 @@ Canvas Background() {
             Glow(c, x, yy, 4 * s + 2, Scale(col, 0.9f), 2.0f);
             ShadeAdd(c, [&](float px, float py) {
                 float dx = std::fabs(px - x), dy = std::fabs(py - yy);
-                float g = std::max(Smooth(9 * s, 0, dx) * Smooth(1.2f, 0, dy), Smooth(9 * s, 0, dy) * Smooth(1.2f, 0, dx));
+                float g =
+                    std::max(Smooth(9 * s, 0, dx) * Smooth(1.2f, 0, dy), Smooth(9 * s, 0, dy) * Smooth(1.2f, 0, dx));
                 return Rgba{col.r * g * 0.8f, col.g * g * 0.8f, col.b * g * 0.8f, g};
             });
         }
@@ -377,7 +379,8 @@ Canvas Background() {
 Canvas KeyCap(int w, int h, const char* label, float glyphW, float glyphH, float stroke) {
     Canvas c = MakeCanvas(w, h);
     std::vector<Part> cap = {
-        MakePart(Box(w / 2.0f, h / 2.0f + 0.5f, w / 2.0f - 1.2f, h / 2.0f - 1.7f, 4.0f), 0x505868, 0xf4f6ff, 3.0f, 0.3f),
+        MakePart(Box(w / 2.0f, h / 2.0f + 0.5f, w / 2.0f - 1.2f, h / 2.0f - 1.7f, 4.0f), 0x505868, 0xf4f6ff, 3.0f,
+                 0.3f),
     };
     DrawParts(c, cap, Hex(0x101018), 1.0f);
     int n = 0;
@@ -436,8 +439,9 @@ Canvas PadIcon(int s, bool bright) {
     };
     DrawParts(c, body, Hex(0x0c0c14), std::max(0.8f, S(1.2f)));
     std::vector<Part> bits = {
-        MakePart(Union(Box(S(9.5f), S(15.5f), S(1.2f), S(3.6f), S(0.5f)), Box(S(9.5f), S(15.5f), S(3.6f), S(1.2f), S(0.5f))),
-                 0x101018, 0x404858, S(1), 0.2f),
+        MakePart(
+            Union(Box(S(9.5f), S(15.5f), S(1.2f), S(3.6f), S(0.5f)), Box(S(9.5f), S(15.5f), S(3.6f), S(1.2f), S(0.5f))),
+            0x101018, 0x404858, S(1), 0.2f),
         MakePart(Circle(S(22), S(13.5f), S(1.7f)), 0x601010, 0xff6060, S(1), 0.8f),
         MakePart(Circle(S(25), S(16.5f), S(1.7f)), 0x106010, 0x60ff60, S(1), 0.8f),
         MakePart(Circle(S(19), S(16.5f), S(1.7f)), 0x102060, 0x60a0ff, S(1), 0.8f),

@@ -11,10 +11,10 @@ using Sdf = std::function<float(float, float)>;
 
 struct Part {
     Sdf shape;
-    Rgba dark;   // colour facing away from the light
-    Rgba lit;    // colour facing the light
-    float bevel; // width of the rounded rim in pixels
-    float shine; // strength of the specular spot, 0..1
+    Rgba dark;    // colour facing away from the light
+    Rgba lit;     // colour facing the light
+    float bevel;  // width of the rounded rim in pixels
+    float shine;  // strength of the specular spot, 0..1
 };
 
 Part MakePart(Sdf shape, unsigned darkHex, unsigned litHex, float bevel = 3.0f, float shine = 0.4f);

@@ -35,13 +35,20 @@ Call& Record(Op op, std::initializer_list<int> ints = {}, const std::string& tex
 
 bool IsDraw(Op op) {
     switch (op) {
-    case Op::DrawPixel: case Op::DrawBox: case Op::DrawCircle: case Op::DrawImage:
-    case Op::DrawStretchedImage: case Op::DrawRotatedImage: case Op::DrawFontString:
-    case Op::DrawString: case Op::DrawFormatString: case Op::SetBlendMode:
-    case Op::SetDrawBrightness: case Op::ClearScreen: case Op::FlipScreen:
-        return true;
-    default:
-        return false;
+    case Op::DrawPixel:
+    case Op::DrawBox:
+    case Op::DrawCircle:
+    case Op::DrawImage:
+    case Op::DrawStretchedImage:
+    case Op::DrawRotatedImage:
+    case Op::DrawFontString:
+    case Op::DrawString:
+    case Op::DrawFormatString:
+    case Op::SetBlendMode:
+    case Op::SetDrawBrightness:
+    case Op::ClearScreen:
+    case Op::FlipScreen: return true;
+    default: return false;
     }
 }
 
@@ -69,13 +76,9 @@ int NewImage(const std::string& path) {
     return g.nextImage++;
 }
 
-bool ValidImage(int handle) {
-    return handle >= FirstImage && handle - FirstImage < (int)g.imagePaths.size();
-}
+bool ValidImage(int handle) { return handle >= FirstImage && handle - FirstImage < (int)g.imagePaths.size(); }
 
-bool ValidSound(int handle) {
-    return handle >= FirstSound && handle - FirstSound < (int)g.soundPaths.size();
-}
+bool ValidSound(int handle) { return handle >= FirstSound && handle - FirstSound < (int)g.soundPaths.size(); }
 
 std::string Format(const char* format, va_list args) {
     char buffer[1024];
@@ -116,13 +119,9 @@ int CountOf(Op op) {
     return n;
 }
 
-const std::string& PathOfImage(int handle) {
-    return ValidImage(handle) ? g.imagePaths[handle - FirstImage] : kNone;
-}
+const std::string& PathOfImage(int handle) { return ValidImage(handle) ? g.imagePaths[handle - FirstImage] : kNone; }
 
-const std::string& PathOfSound(int handle) {
-    return ValidSound(handle) ? g.soundPaths[handle - FirstSound] : kNone;
-}
+const std::string& PathOfSound(int handle) { return ValidSound(handle) ? g.soundPaths[handle - FirstSound] : kNone; }
 
 int SoundHandleOf(const std::string& path) {
     for (size_t k = 0; k < g.soundPaths.size(); ++k) {
@@ -211,9 +210,7 @@ int AskYesNo(const char* utf8Caption, const char* utf8Text) {
     return g.askAnswer;
 }
 
-KitColour GetColour(int r, int g_, int b) {
-    return (KitColour)(((r & 255) << 16) | ((g_ & 255) << 8) | (b & 255));
-}
+KitColour GetColour(int r, int g_, int b) { return (KitColour)(((r & 255) << 16) | ((g_ & 255) << 8) | (b & 255)); }
 int SetBlendMode(int mode, int param) {
     kd::RecordDraw(Op::SetBlendMode, {mode, param});
     return 0;
@@ -244,8 +241,7 @@ int DrawStretchedImage(int x1, int y1, int x2, int y2, int handle, int transpare
     kd::RecordDraw(Op::DrawStretchedImage, {x1, y1, x2, y2, handle, transparent});
     return 0;
 }
-int DrawRotatedImage(int x, int y, double scale, double angle, int handle, int transparent,
-                     int mirror) {
+int DrawRotatedImage(int x, int y, double scale, double angle, int handle, int transparent, int mirror) {
     if (!kd::ValidImage(handle)) return -1;
     if (g.recordDraws) {
         kd::Call& c = kd::Record(Op::DrawRotatedImage, {x, y, handle, transparent, mirror});
@@ -264,8 +260,8 @@ int LoadImage(const char* path) {
     kd::Record(Op::LoadImage, {handle}, path);
     return handle;
 }
-int LoadImageTiles(const char* path, int count, int across, int down, int tileW, int tileH,
-                   int strideX, int strideY, int* handles) {
+int LoadImageTiles(const char* path, int count, int across, int down, int tileW, int tileH, int strideX, int strideY,
+                   int* handles) {
     bool ok = path && !kd::IsMissing(path) && count > 0 && handles;
     kd::Record(Op::LoadImageTiles, {count, across, down, tileW, tileH, strideX, strideY, ok ? 0 : -1},
                path ? path : "");
@@ -289,17 +285,14 @@ int GetImageSize(int handle, int* w, int* h) {
     return 0;
 }
 
-int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charSet,
-                       int edgeSize, int italic, int handle) {
+int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charSet, int edgeSize, int italic,
+                       int handle) {
     int font = g.nextFont++;
-    kd::Record(Op::CreateFont, {size, thickness, fontType, charSet, edgeSize, italic, handle, font},
-               face ? face : "");
+    kd::Record(Op::CreateFont, {size, thickness, fontType, charSet, edgeSize, italic, handle, font}, face ? face : "");
     return font;
 }
-int DrawFontString(int x, int y, const char* utf8Text, KitColour colour, int font,
-                   KitColour edgeColour) {
-    kd::RecordDraw(Op::DrawFontString, {x, y, (int)colour, font, (int)edgeColour},
-                   utf8Text ? utf8Text : "");
+int DrawFontString(int x, int y, const char* utf8Text, KitColour colour, int font, KitColour edgeColour) {
+    kd::RecordDraw(Op::DrawFontString, {x, y, (int)colour, font, (int)edgeColour}, utf8Text ? utf8Text : "");
     return 0;
 }
 // Widths count one unit of 8 pixels per byte of text: enough for tests of
@@ -376,9 +369,7 @@ int GetKeyState(uint8_t* keys256) {
     memcpy(keys256, g.keys, 256);
     return 0;
 }
-int GetJoypadCount() {
-    return g.joypadCount;
-}
+int GetJoypadCount() { return g.joypadCount; }
 int GetJoypadState(int id, PadDirectState* state) {
     if (id < 1 || id > 16 || !state) return -1;
     *state = g.pads[id - 1];

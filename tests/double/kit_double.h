@@ -14,60 +14,84 @@ namespace kd {
 // Every recorded kit call. Image handles start at 1000, sound handles at 2000,
 // font handles at 3000; each load takes the next number.
 enum class Op {
-    SetWindowCaption, SetWindowIcon, ChangeWindowMode, KitInit, KitShutdown,
-    ProcessMessages, ClearScreen, SetDrawTarget, FlipScreen, AskYesNo,
-    SetBlendMode, SetDrawBrightness, DrawPixel, DrawBox, DrawCircle,
-    DrawImage, DrawStretchedImage, DrawRotatedImage,
-    LoadImage, LoadImageTiles, GetImageSize,
-    CreateFont, DrawFontString, DrawString, DrawFormatString,
-    LoadSound, PlaySound, StopSound, SetSoundVolume,
-    SeedRandom, GetRandom, SleepMilliseconds,
+    SetWindowCaption,
+    SetWindowIcon,
+    ChangeWindowMode,
+    KitInit,
+    KitShutdown,
+    ProcessMessages,
+    ClearScreen,
+    SetDrawTarget,
+    FlipScreen,
+    AskYesNo,
+    SetBlendMode,
+    SetDrawBrightness,
+    DrawPixel,
+    DrawBox,
+    DrawCircle,
+    DrawImage,
+    DrawStretchedImage,
+    DrawRotatedImage,
+    LoadImage,
+    LoadImageTiles,
+    GetImageSize,
+    CreateFont,
+    DrawFontString,
+    DrawString,
+    DrawFormatString,
+    LoadSound,
+    PlaySound,
+    StopSound,
+    SetSoundVolume,
+    SeedRandom,
+    GetRandom,
+    SleepMilliseconds,
 };
 
 struct Call {
     Op op;
-    int i[8];         // integer arguments in the order of the kit function
-    double d[2];      // DrawRotatedImage: scale, angle
-    std::string text; // path, caption, face or the drawn (formatted) text
+    int i[8];          // integer arguments in the order of the kit function
+    double d[2];       // DrawRotatedImage: scale, angle
+    std::string text;  // path, caption, face or the drawn (formatted) text
 };
 
 struct State {
     // ---- scripted inputs -------------------------------------------------
-    unsigned char keys[256];      // GetKeyState copies this
-    int joypadCount;              // GetJoypadCount
-    PadDirectState pads[16];      // GetJoypadState(id) copies pads[id - 1]
-    int joypadBits;               // GetJoypadBits(KitInputPad1)
-    int joypadBitsWithKeys;       // GetJoypadBits(KitInputKeyPad1)
-    int nowMs;                    // GetMilliseconds
-    int msPerClockRead;           // added to nowMs after each GetMilliseconds
-    bool sleepAdvancesClock;      // SleepMilliseconds(n) adds n to nowMs
-    int closeAfterMessages;       // ProcessMessages returns 1 once called this
-                                  // many times (-1: never)
-    int clearScreenResult;        // ClearScreen's result
-    int initResult;               // KitInit's result
-    int askAnswer;                // AskYesNo's result
-    KitDateTime dateTime;         // GetLocalDateTime
-    std::vector<int> randomScript;// GetRandom takes these first (clamped to
-                                  // 0..max); then a fixed generator
+    unsigned char keys[256];        // GetKeyState copies this
+    int joypadCount;                // GetJoypadCount
+    PadDirectState pads[16];        // GetJoypadState(id) copies pads[id - 1]
+    int joypadBits;                 // GetJoypadBits(KitInputPad1)
+    int joypadBitsWithKeys;         // GetJoypadBits(KitInputKeyPad1)
+    int nowMs;                      // GetMilliseconds
+    int msPerClockRead;             // added to nowMs after each GetMilliseconds
+    bool sleepAdvancesClock;        // SleepMilliseconds(n) adds n to nowMs
+    int closeAfterMessages;         // ProcessMessages returns 1 once called this
+                                    // many times (-1: never)
+    int clearScreenResult;          // ClearScreen's result
+    int initResult;                 // KitInit's result
+    int askAnswer;                  // AskYesNo's result
+    KitDateTime dateTime;           // GetLocalDateTime
+    std::vector<int> randomScript;  // GetRandom takes these first (clamped to
+                                    // 0..max); then a fixed generator
     size_t randomNext;
-    std::vector<std::string> missingFiles; // LoadImage/LoadImageTiles/LoadSound
-                                           // of these paths return -1
-    int defaultImageW, defaultImageH;      // GetImageSize of a loaded image
+    std::vector<std::string> missingFiles;  // LoadImage/LoadImageTiles/LoadSound
+                                            // of these paths return -1
+    int defaultImageW, defaultImageH;       // GetImageSize of a loaded image
     std::vector<std::pair<std::string, std::pair<int, int>>> imageSizes;
-                                           // per-path image size overrides
+    // per-path image size overrides
     // ---- record ------------------------------------------------------------
     std::vector<Call> calls;
-    bool recordDraws;   // false: draw calls are not recorded
-    bool recording;     // false: nothing is recorded (long runs, soaks)
-    int messageCalls;   // ProcessMessages calls so far
-    unsigned generator; // state of the fallback random generator
+    bool recordDraws;    // false: draw calls are not recorded
+    bool recording;      // false: nothing is recorded (long runs, soaks)
+    int messageCalls;    // ProcessMessages calls so far
+    unsigned generator;  // state of the fallback random generator
     int nextImage, nextSound, nextFont;
-    std::vector<std::string> imagePaths; // by handle - 1000 (tiles: path#k)
-    std::vector<std::string> soundPaths; // by handle - 2000
+    std::vector<std::string> imagePaths;  // by handle - 1000 (tiles: path#k)
+    std::vector<std::string> soundPaths;  // by handle - 2000
     std::vector<std::pair<int, int>> imageSizesByHandle;
-    std::vector<int> soundVolume;        // by handle - 2000, starts 255
-    std::vector<int> soundPlaying;       // by handle - 2000: 1 after a play
-                                         // until a stop
+    std::vector<int> soundVolume;   // by handle - 2000, starts 255
+    std::vector<int> soundPlaying;  // by handle - 2000: 1 after a play
+                                    // until a stop
 };
 
 extern State g;

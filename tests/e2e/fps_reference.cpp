@@ -20,8 +20,7 @@ int main() {
     while (ProcessMessages() == 0) {
         ClearScreen();
         for (int t = FirstTenths; t <= LastTenths; ++t) {
-            DrawFormatString(x, RowPitch * (t - FirstTenths), GetColour(255, 255, 255),
-                             "fps:%.1f", t / 10.0);
+            DrawFormatString(x, RowPitch * (t - FirstTenths), GetColour(255, 255, 255), "fps:%.1f", t / 10.0);
         }
         FlipScreen();
         SleepMilliseconds(16);

@@ -3,11 +3,11 @@
 // by the input's bytes) is played from those values for a while, with the
 // blade cutting and the special attack running, and the pool and group
 // records must stay sound.
+#include <sys/stat.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "game/blade.h"
 #include "game/boss.h"

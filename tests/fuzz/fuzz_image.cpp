@@ -21,8 +21,7 @@ void DrawAtEdges(int handle) {
     DrawImage(-5, -7, handle, 1);
     DrawImage(KitScreenWidth - 3, KitScreenHeight - 2, handle, 1);
     DrawRotatedImage(KitScreenWidth, 0, 0.5, 0.7, handle, 1, 1);
-    DrawStretchedImage(KitScreenWidth - 20, KitScreenHeight - 20, KitScreenWidth + 20,
-                       KitScreenHeight + 20, handle, 1);
+    DrawStretchedImage(KitScreenWidth - 20, KitScreenHeight - 20, KitScreenWidth + 20, KitScreenHeight + 20, handle, 1);
 }
 
 }  // namespace

@@ -9,9 +9,7 @@
 static char s_dir[4096];
 static char s_startDir[4096];
 
-static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return std::remove(path);
-}
+static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
 
 // The folder goes when the fuzzer ends normally; a crash leaves it to look at.
 static void RemoveTempDir() {

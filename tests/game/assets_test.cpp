@@ -131,8 +131,7 @@ std::vector<std::string> RequestedPaths() {
     LoadSounds();
     std::vector<std::string> paths;
     for (const kd::Call& c : kd::g.calls) {
-        if (c.op == kd::Op::LoadImage || c.op == kd::Op::LoadImageTiles ||
-            c.op == kd::Op::LoadSound) {
+        if (c.op == kd::Op::LoadImage || c.op == kd::Op::LoadImageTiles || c.op == kd::Op::LoadSound) {
             paths.push_back(c.text);
         }
     }

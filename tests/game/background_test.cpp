@@ -105,11 +105,14 @@ TEST_F(BackgroundTest, ImageDrawnTwiceAroundTheScrollOffset) {
 }
 
 TEST_F(BackgroundTest, TintFollowsTheScore) {
-    struct Case { int32_t score; int brightness; int32_t phase; };
+    struct Case {
+        int32_t score;
+        int brightness;
+        int32_t phase;
+    };
     const Case cases[] = {
-        {0, 128, PhaseNormal},       {787, 128, PhaseNormal},
-        {788, 129, PhaseNormal},     {50000, 191, PhaseNormal},
-        {99999, 254, PhaseNormal},   {100000, 255, PhaseMusicFade},
+        {0, 128, PhaseNormal},         {787, 128, PhaseNormal},   {788, 129, PhaseNormal},
+        {50000, 191, PhaseNormal},     {99999, 254, PhaseNormal}, {100000, 255, PhaseMusicFade},
         {150000, 255, PhaseMusicFade},
     };
     for (const Case& c : cases) {
@@ -159,7 +162,11 @@ TEST_F(BackgroundTest, FadeRunsFor420FramesThenLoopsTheBossMusic) {
 }
 
 TEST_F(BackgroundTest, BossFightClearsAtScore200000) {
-    struct Case { int32_t score; int32_t phase; bool cleared; };
+    struct Case {
+        int32_t score;
+        int32_t phase;
+        bool cleared;
+    };
     const Case cases[] = {
         {199999, PhaseBossFight, false},
         {200000, PhaseBossFight, true},

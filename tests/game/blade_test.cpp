@@ -69,11 +69,21 @@ protected:
 };
 
 TEST_F(BladeTest, TargetAnglesUseTheWrittenDecimals) {
-    struct Case { int32_t step; double angle; };
+    struct Case {
+        int32_t step;
+        double angle;
+    };
     const Case cases[] = {
-        {0, 0.0}, {1, 1.570796327}, {2, 3.141592654}, {3, 4.712388981},
-        {4, 6.283185308}, {5, 6.283185308 + 1.570796327}, {6, 6.283185308 + 3.141592654},
-        {-1, -1.570796327}, {-2, -3.141592654}, {-5, -(6.283185308 + 1.570796327)},
+        {0, 0.0},
+        {1, 1.570796327},
+        {2, 3.141592654},
+        {3, 4.712388981},
+        {4, 6.283185308},
+        {5, 6.283185308 + 1.570796327},
+        {6, 6.283185308 + 3.141592654},
+        {-1, -1.570796327},
+        {-2, -3.141592654},
+        {-5, -(6.283185308 + 1.570796327)},
         {9, 2 * 6.283185308 + 1.570796327},
     };
     for (const Case& c : cases) EXPECT_EQ(BladeTargetAngle(c.step), c.angle) << c.step;
@@ -81,8 +91,7 @@ TEST_F(BladeTest, TargetAnglesUseTheWrittenDecimals) {
 }
 
 TEST_F(BladeTest, QuarterTurnFromZeroTakesFiveCalls) {
-    const double want[] = {0.39269908175, 0.7853981635, 1.17809724525, 1.570796327,
-                           1.570796327};
+    const double want[] = {0.39269908175, 0.7853981635, 1.17809724525, 1.570796327, 1.570796327};
     const int32_t turn[] = {TurnPositive, TurnPositive, TurnPositive, TurnPositive, TurnIdle};
     for (int call = 0; call < 5; ++call) {
         Frame(0, call == 0 ? 1 : 2);
@@ -99,9 +108,13 @@ TEST_F(BladeTest, QuarterTurnFromZeroTakesFiveCalls) {
 }
 
 TEST_F(BladeTest, TurnsBeyondStepFiveTakeSixCalls) {
-    struct Case { int32_t from; bool right; int calls; };
+    struct Case {
+        int32_t from;
+        bool right;
+        int calls;
+    };
     const Case cases[] = {
-        {0, true, 5}, {0, false, 5}, {4, true, 5}, {-4, false, 5},
+        {0, true, 5}, {0, false, 5}, {4, true, 5},   {-4, false, 5},
         {5, true, 6}, {6, false, 6}, {-5, false, 6}, {-6, true, 6},
     };
     for (const Case& c : cases) {
@@ -138,7 +151,12 @@ TEST_F(BladeTest, FourPressesRightThenOneLeftTurnsBack) {
 }
 
 TEST_F(BladeTest, PressesThatCannotActAreLost) {
-    struct Case { const char* name; std::vector<std::pair<int, int>> frames; int32_t step; int swings; };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> frames;
+        int32_t step;
+        int swings;
+    };
     const Case cases[] = {
         {"both together", {{1, 1}}, 0, 0},
         {"held, not fresh", {{2, 0}, {3, 0}}, 0, 0},
@@ -155,7 +173,11 @@ TEST_F(BladeTest, PressesThatCannotActAreLost) {
 }
 
 TEST_F(BladeTest, PointsFollowTheAngleAndTheShake) {
-    struct Case { int32_t step; double shake; double dirX, dirY; };
+    struct Case {
+        int32_t step;
+        double shake;
+        double dirX, dirY;
+    };
     const Case cases[] = {
         {0, 0.0, 0, -1}, {1, 0.0, 1, 0}, {-1, 0.0, -1, 0}, {2, 0.0, 0, 1}, {1, 7.5, 1, 0},
     };
@@ -178,12 +200,15 @@ TEST_F(BladeTest, PointsFollowTheAngleAndTheShake) {
 }
 
 TEST_F(BladeTest, DrawnTurnedAboutThePlayerWithItsCircles) {
-    struct Case { int32_t state, special; uint8_t circles; bool image; int drawnCircles; };
+    struct Case {
+        int32_t state, special;
+        uint8_t circles;
+        bool image;
+        int drawnCircles;
+    };
     const Case cases[] = {
-        {PlayerNormal, SpecialNone, 1, true, BladePointCount},
-        {PlayerNormal, SpecialNone, 0, true, 0},
-        {PlayerDying, SpecialNone, 1, true, BladePointCount},
-        {PlayerDead, SpecialNone, 1, false, 0},
+        {PlayerNormal, SpecialNone, 1, true, BladePointCount},   {PlayerNormal, SpecialNone, 0, true, 0},
+        {PlayerDying, SpecialNone, 1, true, BladePointCount},    {PlayerDead, SpecialNone, 1, false, 0},
         {PlayerNormal, SpecialDiving, 1, true, BladePointCount},
     };
     for (const Case& c : cases) {
@@ -223,17 +248,32 @@ TEST_F(BladeTest, DrawnTurnedAboutThePlayerWithItsCircles) {
 
 TEST_F(BladeTest, CutsEveryTouchedEnemyOnce) {
     // Upright at (320, 445): point 0 at (320, 437), point 21 at (320, 353).
-    struct EnemyAt { int slot, member; double x, y, r; int32_t state; int32_t want; };
+    struct EnemyAt {
+        int slot, member;
+        double x, y, r;
+        int32_t state;
+        int32_t want;
+    };
     struct Case {
-        const char* name; int32_t groupCount; double sp; int32_t special;
-        std::vector<EnemyAt> enemies; double wantSp; int cutSounds;
+        const char* name;
+        int32_t groupCount;
+        double sp;
+        int32_t special;
+        std::vector<EnemyAt> enemies;
+        double wantSp;
+        int cutSounds;
     };
     const Case cases[] = {
         {"just touching", 1, 100, SpecialNone, {{0, 0, 332, 437, 4, EnemyAlive, EnemyHit}}, 100.15, 1},
         {"just apart", 1, 100, SpecialNone, {{0, 0, 332.001, 437, 4, EnemyAlive, EnemyAlive}}, 100, 0},
         {"many points, one cut", 1, 100, SpecialNone, {{0, 3, 320, 400, 20, EnemyAlive, EnemyHit}}, 100.15, 1},
-        {"two enemies", 2, 100, SpecialNone,
-         {{0, 0, 320, 400, 5, EnemyAlive, EnemyHit}, {1, 8, 325, 360, 5, EnemyAlive, EnemyHit}}, 100.3, 2},
+        {"two enemies",
+         2,
+         100,
+         SpecialNone,
+         {{0, 0, 320, 400, 5, EnemyAlive, EnemyHit}, {1, 8, 325, 360, 5, EnemyAlive, EnemyHit}},
+         100.3,
+         2},
         {"capped at 500", 1, 499.9, SpecialNone, {{0, 0, 320, 400, 5, EnemyAlive, EnemyHit}}, 500, 1},
         {"already hit", 1, 100, SpecialNone, {{0, 0, 320, 400, 5, EnemyHit, EnemyHit}}, 100, 0},
         {"exploding", 1, 100, SpecialNone, {{0, 0, 320, 400, 5, EnemyExploding, EnemyExploding}}, 100, 0},

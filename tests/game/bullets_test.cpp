@@ -112,9 +112,8 @@ TEST_F(BulletsTest, BoundsAreInsideAndHalfAPixelBeyondIsFreedWithoutMoving) {
         double x, y;
         bool stays;
     } cases[] = {
-        {-240.0, 100.0, true}, {-240.5, 100.0, false}, {880.0, 100.0, true},
-        {880.5, 100.0, false}, {100.0, -240.0, true},  {100.0, -240.5, false},
-        {100.0, 720.0, true},  {100.0, 720.5, false},
+        {-240.0, 100.0, true}, {-240.5, 100.0, false}, {880.0, 100.0, true}, {880.5, 100.0, false},
+        {100.0, -240.0, true}, {100.0, -240.5, false}, {100.0, 720.0, true}, {100.0, 720.5, false},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -222,10 +221,9 @@ TEST_F(BulletsTest, HitOnThePlayer) {
         double hpAfter;
         int stateAfter;
     } cases[] = {
-        {255.0, 100.0, true, 255.0, PlayerHitShake},   // power under defence
-        {255.0, 128.0, false, 255.0, PlayerHitShake},  // power equal to defence
-        {100.0, 150.0, true, 78.0, PlayerHitShake},
-        {22.0, 150.0, true, 0.0, PlayerDying},         // exactly 0 dies
+        {255.0, 100.0, true, 255.0, PlayerHitShake},                                          // power under defence
+        {255.0, 128.0, false, 255.0, PlayerHitShake},                                         // power equal to defence
+        {100.0, 150.0, true, 78.0, PlayerHitShake},   {22.0, 150.0, true, 0.0, PlayerDying},  // exactly 0 dies
         {10.0, 150.0, false, -12.0, PlayerDying},
     };
     for (const Case& c : cases) {
@@ -267,7 +265,9 @@ TEST_F(BulletsTest, NoHitWhileOutOfNormalStateOrInTheSpecialAttack) {
     struct Case {
         int state, special;
     } cases[] = {
-        {PlayerHitShake, SpecialNone}, {PlayerDying, SpecialNone}, {PlayerNormal, SpecialRising},
+        {PlayerHitShake, SpecialNone},
+        {PlayerDying, SpecialNone},
+        {PlayerNormal, SpecialRising},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -238,7 +238,10 @@ TEST_F(EnemiesTest, SpawnChanceByThreshold) {
         int active, r;
         bool starts;
     } cases[] = {
-        {0, 499, false}, {0, 500, true}, {1, 2499, false}, {1, 2500, true},
+        {0, 499, false},
+        {0, 500, true},
+        {1, 2499, false},
+        {1, 2500, true},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -375,7 +378,7 @@ TEST_F(EnemiesTest, DamageOnlyInTheHitState) {
 
 TEST_F(EnemiesTest, BelowTheScreenIsRemovedExceptKindEleven) {
     EnemyGroup& group = MakeGroup(0, 3);
-    group.Members[0].Y = 480.0;   // stays: not below 480
+    group.Members[0].Y = 480.0;  // stays: not below 480
     group.Members[1].Y = 480.5;
     group.Members[2].Y = 900.0;
     group.Members[2].Kind = KindNeverRemoved;
@@ -443,8 +446,7 @@ TEST_F(EnemiesTest, HpBar) {
         double hp, maxHp;
         int filled;
     } cases[] = {
-        {0.0, 300.0, 0}, {300.0, 300.0, 32}, {150.0, 300.0, 16},
-        {10.0, 0.0, 0},  // no meaningful quotient: empty
+        {0.0, 300.0, 0},  {300.0, 300.0, 32}, {150.0, 300.0, 16}, {10.0, 0.0, 0},  // no meaningful quotient: empty
         {1.0, 1e-320, 0},
     };
     for (const Case& c : cases) {

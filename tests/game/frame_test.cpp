@@ -124,9 +124,8 @@ TEST(FrameLoop, OneFrameDoesItsWorkInOrder) {
     for (const kd::Call& c : kd::g.calls) {
         if (c.op != kd::Op::GetRandom) ops.push_back(c.op);
     }
-    std::vector<kd::Op> expected = {
-        kd::Op::ProcessMessages, kd::Op::ClearScreen, kd::Op::DrawFormatString,
-        kd::Op::FlipScreen, kd::Op::SleepMilliseconds, kd::Op::ProcessMessages};
+    std::vector<kd::Op> expected = {kd::Op::ProcessMessages, kd::Op::ClearScreen,       kd::Op::DrawFormatString,
+                                    kd::Op::FlipScreen,      kd::Op::SleepMilliseconds, kd::Op::ProcessMessages};
     EXPECT_EQ(ops, expected);
 }
 
@@ -178,8 +177,7 @@ TEST_P(FrameRate, IsMeasuredInSinglePrecisionOverTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, FrameRate,
-                         ::testing::Values(WindowCase{1000, "fps:60.0"},
-                                           WindowCase{1050, "fps:57.1"},
+                         ::testing::Values(WindowCase{1000, "fps:60.0"}, WindowCase{1050, "fps:57.1"},
                                            WindowCase{990, "fps:60.6"}));
 
 TEST(FrameLoop, OneThousandMillisecondWindowGivesSlightlyAboveSixty) {
@@ -242,8 +240,7 @@ TEST_P(FramePacing, EarlyFramesSleepToTheirDueTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, FramePacing,
-                         ::testing::Values(ScheduleCase{"plain", 5000},
-                                           ScheduleCase{"wrapping", INT_MAX - 499}),
+                         ::testing::Values(ScheduleCase{"plain", 5000}, ScheduleCase{"wrapping", INT_MAX - 499}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameLoop, LateFramesDoNotSleepUntilBackOnSchedule) {
@@ -304,9 +301,8 @@ TEST_F(FramePlay, StepsRunInTheirOrder) {
     RunPlayScene();
     std::vector<std::string> names;
     for (const Mark& m : g_marks) names.push_back(m.name);
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "input", "backgroundUpdate", "move", "specialMove",
-                         "bladeUpdate", "backgroundDraw", "bladeDraw", "playerDraw"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"input", "backgroundUpdate", "move", "specialMove", "bladeUpdate",
+                                               "backgroundDraw", "bladeDraw", "playerDraw"}));
 }
 
 // The shake runs after the blade's update and before the draws; the
@@ -344,8 +340,7 @@ TEST_F(FramePlay, BulletsAreDrawnBetweenTheBladeAndThePlayer) {
     bool drawn = false;
     for (size_t i = from; i < to; ++i) {
         kd::Op op = kd::g.calls[i].op;
-        if (op == kd::Op::DrawImage || op == kd::Op::DrawStretchedImage ||
-            op == kd::Op::DrawRotatedImage) {
+        if (op == kd::Op::DrawImage || op == kd::Op::DrawStretchedImage || op == kd::Op::DrawRotatedImage) {
             drawn = true;
         }
     }
@@ -396,8 +391,7 @@ struct BackCase {
     bool stopsBoss;  // else the stage music
 };
 
-class FrameBackToTitle : public FramePlay,
-                         public ::testing::WithParamInterface<BackCase> {};
+class FrameBackToTitle : public FramePlay, public ::testing::WithParamInterface<BackCase> {};
 
 TEST_P(FrameBackToTitle, HoldingSwitchesOnceAndStopsTheMusicOfTheTint) {
     const BackCase& c = GetParam();
@@ -425,13 +419,12 @@ TEST_P(FrameBackToTitle, HoldingSwitchesOnceAndStopsTheMusicOfTheTint) {
     EXPECT_EQ(g_player.BackCount, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Controls, FrameBackToTitle,
-    ::testing::Values(BackCase{"EscapeStageMusic", true, false, 128, false},
-                      BackCase{"HeldItemStageMusic", false, true, 254, false},
-                      BackCase{"BothAtFullTint", true, true, 255, true},
-                      BackCase{"HeldItemPastFullTint", false, true, 300, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Controls, FrameBackToTitle,
+                         ::testing::Values(BackCase{"EscapeStageMusic", true, false, 128, false},
+                                           BackCase{"HeldItemStageMusic", false, true, 254, false},
+                                           BackCase{"BothAtFullTint", true, true, 255, true},
+                                           BackCase{"HeldItemPastFullTint", false, true, 300, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FramePlay, PressHeldFromBeforeNeedsAReleaseFirst) {
     g_player.BackCount = 40;  // still held from the last scene
@@ -451,8 +444,7 @@ struct RecoveryCase {
     double hpAfter, spAfter;
 };
 
-class FrameRecovery : public FramePlay,
-                      public ::testing::WithParamInterface<RecoveryCase> {};
+class FrameRecovery : public FramePlay, public ::testing::WithParamInterface<RecoveryCase> {};
 
 TEST_P(FrameRecovery, HpAndSpGrowToTheirCaps) {
     g_player.Hp = GetParam().hp;
@@ -463,12 +455,11 @@ TEST_P(FrameRecovery, HpAndSpGrowToTheirCaps) {
     EXPECT_DOUBLE_EQ(g_player.Sp, GetParam().spAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, FrameRecovery,
-    ::testing::Values(RecoveryCase{254.98, 499.99, PlayerNormal, 255.0, 500.0},
-                      RecoveryCase{255.0, 500.0, PlayerNormal, 255.0, 500.0},
-                      RecoveryCase{10.0, 0.0, PlayerDying, 10.05, 0.05},
-                      RecoveryCase{-3.0, 120.0, PlayerDead, -2.95, 120.05}));
+INSTANTIATE_TEST_SUITE_P(Values, FrameRecovery,
+                         ::testing::Values(RecoveryCase{254.98, 499.99, PlayerNormal, 255.0, 500.0},
+                                           RecoveryCase{255.0, 500.0, PlayerNormal, 255.0, 500.0},
+                                           RecoveryCase{10.0, 0.0, PlayerDying, 10.05, 0.05},
+                                           RecoveryCase{-3.0, 120.0, PlayerDead, -2.95, 120.05}));
 
 // ---- start-up -------------------------------------------------------------------
 
@@ -490,8 +481,7 @@ TEST_P(FrameStartUp, AsksThenStartsTheKitAndRunsTheGame) {
     kd::g.closeAfterMessages = 0;
     EXPECT_EQ(RunKorvel(), 0);
 
-    std::vector<kd::Op> expected = {kd::Op::SetWindowCaption, kd::Op::SetWindowIcon,
-                                    kd::Op::AskYesNo};
+    std::vector<kd::Op> expected = {kd::Op::SetWindowCaption, kd::Op::SetWindowIcon, kd::Op::AskYesNo};
     if (GetParam().windowed) expected.push_back(kd::Op::ChangeWindowMode);
     expected.push_back(kd::Op::KitInit);
     expected.push_back(kd::Op::SetDrawTarget);
@@ -513,12 +503,11 @@ TEST_P(FrameStartUp, AsksThenStartsTheKitAndRunsTheGame) {
     EXPECT_EQ(g_scene, SceneTitle);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, FrameStartUp,
-    ::testing::Values(StartCase{"NoOpensAWindow", KitAnswerNo, true},
-                      StartCase{"YesKeepsFullScreen", KitAnswerYes, false},
-                      StartCase{"FailedBoxKeepsFullScreen", KitAnswerFailed, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, FrameStartUp,
+                         ::testing::Values(StartCase{"NoOpensAWindow", KitAnswerNo, true},
+                                           StartCase{"YesKeepsFullScreen", KitAnswerYes, false},
+                                           StartCase{"FailedBoxKeepsFullScreen", KitAnswerFailed, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameStart, KitThatCannotStartIsReportedAndEndsNonZero) {
     ResetGame();

@@ -1,8 +1,8 @@
 #include "tests/game/game_dir.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -32,8 +32,7 @@ bool EnterGameDir(const std::string& name, bool withEnemyData) {
         if (data.empty()) return false;
     }
     if (g_startDir.empty()) g_startDir = fs::current_path();
-    fs::path dir = fs::temp_directory_path() /
-                   ("korvel_game_test_" + std::to_string(::getpid()) + "_" + name);
+    fs::path dir = fs::temp_directory_path() / ("korvel_game_test_" + std::to_string(::getpid()) + "_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     if (withEnemyData) fs::copy(data, dir / "data" / "enemy", fs::copy_options::recursive);

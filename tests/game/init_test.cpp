@@ -19,9 +19,8 @@
 namespace {
 
 const KeyAssignment kSavedAssignment[InputItemCount] = {
-    {1, TypeButton, 3, 0}, {0, TypeKey, KeyLeft, 0}, {2, TypePov, 0, 9000},
-    {0, TypeAxisZ, 1, 0},  {0, TypeButton, 0, 0},    {0, TypeButton, 1, 0},
-    {0, TypeButton, 2, 0}, {0, TypeKey, KeyEscape, 0},
+    {1, TypeButton, 3, 0}, {0, TypeKey, KeyLeft, 0}, {2, TypePov, 0, 9000}, {0, TypeAxisZ, 1, 0},
+    {0, TypeButton, 0, 0}, {0, TypeButton, 1, 0},    {0, TypeButton, 2, 0}, {0, TypeKey, KeyEscape, 0},
 };
 
 class InitGameTest : public ::testing::Test {
@@ -122,9 +121,8 @@ TEST_F(InitGameTest, CreatesTheFiveFontsWithTheirExactArguments) {
         const int32_t* handle;
     };
     const Font expected[] = {
-        {"Impact", 72, 1, &g_fontTitle},  {"Impact", 24, 1, &g_fontFooter},
-        {"NULL", 20, 9, &g_fontMenu},     {"Impact", 32, 1, &g_fontBanner},
-        {"ＭＳ 明朝", 16, 1, &g_fontText},
+        {"Impact", 72, 1, &g_fontTitle},  {"Impact", 24, 1, &g_fontFooter},  {"NULL", 20, 9, &g_fontMenu},
+        {"Impact", 32, 1, &g_fontBanner}, {"ＭＳ 明朝", 16, 1, &g_fontText},
     };
     auto fonts = kd::CallsOf(kd::Op::CreateFont);
     ASSERT_EQ(fonts.size(), 5u);
@@ -133,8 +131,7 @@ TEST_F(InitGameTest, CreatesTheFiveFontsWithTheirExactArguments) {
         EXPECT_EQ(fonts[k].text, expected[k].face);
         // size, thickness, type, char set, edge size, italic, handle, result
         std::vector<int> args(fonts[k].i, fonts[k].i + 7);
-        EXPECT_EQ(args, (std::vector<int>{expected[k].size, expected[k].thickness,
-                                          KitFontEdge, -1, -1, 0, -1}));
+        EXPECT_EQ(args, (std::vector<int>{expected[k].size, expected[k].thickness, KitFontEdge, -1, -1, 0, -1}));
         EXPECT_EQ(*expected[k].handle, fonts[k].i[7]);
     }
 }
@@ -146,8 +143,7 @@ struct AssignmentCase {
     bool fromFile;
 };
 
-class InitGameAssignment : public InitGameTest,
-                           public ::testing::WithParamInterface<AssignmentCase> {};
+class InitGameAssignment : public InitGameTest, public ::testing::WithParamInterface<AssignmentCase> {};
 
 TEST_P(InitGameAssignment, KeyConfigIsReadOnlyWithAJoypad) {
     if (GetParam().fileExists) WriteKeyConfig();
@@ -158,12 +154,11 @@ TEST_P(InitGameAssignment, KeyConfigIsReadOnlyWithAJoypad) {
     EXPECT_EQ(std::memcmp(g_keyAssignment, want, sizeof g_keyAssignment), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Joypads, InitGameAssignment,
-    ::testing::Values(AssignmentCase{"NoJoypadIgnoresTheFile", 0, true, false},
-                      AssignmentCase{"NoJoypadNoFile", 0, false, false},
-                      AssignmentCase{"JoypadReadsTheFile", 1, true, true},
-                      AssignmentCase{"JoypadWithoutFile", 2, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Joypads, InitGameAssignment,
+                         ::testing::Values(AssignmentCase{"NoJoypadIgnoresTheFile", 0, true, false},
+                                           AssignmentCase{"NoJoypadNoFile", 0, false, false},
+                                           AssignmentCase{"JoypadReadsTheFile", 1, true, true},
+                                           AssignmentCase{"JoypadWithoutFile", 2, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -59,7 +59,9 @@ protected:
     }
 
     // Tiles drawn from a sheet, in order, with their positions.
-    struct Tile { int tile, x, y; };
+    struct Tile {
+        int tile, x, y;
+    };
     std::vector<Tile> TilesOf(const int32_t* sheet, int count) {
         std::vector<Tile> out;
         for (const kd::Call& c : kd::CallsOf(kd::Op::DrawImage)) {
@@ -77,7 +79,13 @@ protected:
 };
 
 TEST_F(PlayerTest, HoldCountersCountEachSource) {
-    struct Case { const char* name; int32_t Player::*counter; int key; int32_t held; int pad; };
+    struct Case {
+        const char* name;
+        int32_t Player::*counter;
+        int key;
+        int32_t held;
+        int pad;
+    };
     const Case cases[] = {
         {"blade left key", &Player::BladeLeftCount, KeyZ, 0, 0},
         {"blade left held", &Player::BladeLeftCount, -1, 1 << ItemBladeLeft, 0},
@@ -111,7 +119,14 @@ TEST_F(PlayerTest, HoldCountersCountEachSource) {
 }
 
 TEST_F(PlayerTest, DirectionFlagsFromEachSource) {
-    struct Case { const char* name; int32_t Player::*flag; int value; int key; int32_t held; int pad; };
+    struct Case {
+        const char* name;
+        int32_t Player::*flag;
+        int value;
+        int key;
+        int32_t held;
+        int pad;
+    };
     const Case cases[] = {
         {"up key", &Player::MoveUp, -1, KeyUp, 0, 0},
         {"up held", &Player::MoveUp, -1, -1, 1 << ItemUp, 0},
@@ -141,12 +156,14 @@ TEST_F(PlayerTest, DirectionFlagsFromEachSource) {
 
 TEST_F(PlayerTest, EightWaySpeeds) {
     const double d = 4.949747468305833;
-    struct Case { int left, right, up, down; double vx, vy; };
+    struct Case {
+        int left, right, up, down;
+        double vx, vy;
+    };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 0},    {0, 0, 0, 1, 0, 7},     {0, 0, -1, 0, 0, -7},
-        {0, 1, 0, 0, 7, 0},    {0, 1, 0, 1, d, d},     {0, 1, -1, 0, d, -d},
-        {-1, 0, 0, 0, -7, 0},  {-1, 0, 0, 1, -d, d},   {-1, 0, -1, 0, -d, -d},
-        {-1, 1, -1, 1, 0, 0},  {-1, 1, 0, 1, 0, 7},    {-1, 0, -1, 1, -7, 0},
+        {0, 0, 0, 0, 0, 0},     {0, 0, 0, 1, 0, 7},   {0, 0, -1, 0, 0, -7}, {0, 1, 0, 0, 7, 0},
+        {0, 1, 0, 1, d, d},     {0, 1, -1, 0, d, -d}, {-1, 0, 0, 0, -7, 0}, {-1, 0, 0, 1, -d, d},
+        {-1, 0, -1, 0, -d, -d}, {-1, 1, -1, 1, 0, 0}, {-1, 1, 0, 1, 0, 7},  {-1, 0, -1, 1, -7, 0},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -168,11 +185,14 @@ TEST_F(PlayerTest, EightWaySpeeds) {
 }
 
 TEST_F(PlayerTest, ClampKeepsTheImageAndItsBarOnScreen) {
-    struct Case { double x, y; int h, v; double wantX, wantY; };
+    struct Case {
+        double x, y;
+        int h, v;
+        double wantX, wantY;
+    };
     const Case cases[] = {
-        {20, 200, -1, 0, 16, 200},   {620, 200, 1, 0, 624, 200},
-        {300, 26, 0, -1, 300, 24},   {300, 435, 0, 1, 300, 437},
-        {17, 28, -1, -1, 16, 24},    {623, 436, 1, 1, 624, 437},
+        {20, 200, -1, 0, 16, 200},  {620, 200, 1, 0, 624, 200}, {300, 26, 0, -1, 300, 24},
+        {300, 435, 0, 1, 300, 437}, {17, 28, -1, -1, 16, 24},   {623, 436, 1, 1, 624, 437},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -189,9 +209,10 @@ TEST_F(PlayerTest, ClampKeepsTheImageAndItsBarOnScreen) {
 }
 
 TEST_F(PlayerTest, NoMovementDuringTheFlightOrWhileDying) {
-    struct Case { int32_t state, special; };
-    const Case cases[] = {{PlayerNormal, SpecialRising}, {PlayerDying, SpecialNone},
-                          {PlayerDead, SpecialNone}};
+    struct Case {
+        int32_t state, special;
+    };
+    const Case cases[] = {{PlayerNormal, SpecialRising}, {PlayerDying, SpecialNone}, {PlayerDead, SpecialNone}};
     for (const Case& c : cases) {
         SetUp();
         g_player.State = c.state;
@@ -205,7 +226,12 @@ TEST_F(PlayerTest, NoMovementDuringTheFlightOrWhileDying) {
 }
 
 TEST_F(PlayerTest, SpecialAttackNeeds100SpAFreshPressAndALivingPlayer) {
-    struct Case { const char* name; double sp; int32_t state, special; bool starts; };
+    struct Case {
+        const char* name;
+        double sp;
+        int32_t state, special;
+        bool starts;
+    };
     const Case cases[] = {
         {"99.99 SP", 99.99, PlayerNormal, SpecialNone, false},
         {"exactly 100", 100.0, PlayerNormal, SpecialNone, true},
@@ -228,8 +254,7 @@ TEST_F(PlayerTest, SpecialAttackNeeds100SpAFreshPressAndALivingPlayer) {
             played.push_back(call.i[0]);
             EXPECT_EQ(call.i[1], KitPlayBack);
         }
-        const std::vector<int> want = c.starts ? std::vector<int>{g_voiceAttack[1], g_sePowerUp}
-                                               : std::vector<int>{};
+        const std::vector<int> want = c.starts ? std::vector<int>{g_voiceAttack[1], g_sePowerUp} : std::vector<int>{};
         EXPECT_EQ(played, want) << c.name;
     }
 }
@@ -258,11 +283,14 @@ TEST_F(PlayerTest, HoldingThroughTheFlightStartsOneAttack) {
 }
 
 TEST_F(PlayerTest, SpecialFlightFrameByFrame) {
-    struct Step { int frame; double y; int32_t special; };
+    struct Step {
+        int frame;
+        double y;
+        int32_t special;
+    };
     const Step steps[] = {
-        {1, 419.5, SpecialRising},  {23, -141.5, SpecialRising},
-        {24, -167.0, SpecialDiving}, {25, -141.5, SpecialDiving},
-        {60, 751.0, SpecialDiving},  {61, 776.5, SpecialReturn},
+        {1, 419.5, SpecialRising},   {23, -141.5, SpecialRising}, {24, -167.0, SpecialDiving},
+        {25, -141.5, SpecialDiving}, {60, 751.0, SpecialDiving},  {61, 776.5, SpecialReturn},
         {62, 445.0, SpecialNone},    {63, 445.0, SpecialNone},
     };
     g_player.X = 123.0;
@@ -281,7 +309,10 @@ TEST_F(PlayerTest, SpecialFlightFrameByFrame) {
 }
 
 TEST_F(PlayerTest, SpDigitsUnderTheHpBar) {
-    struct Case { double sp; std::vector<int> digits; };
+    struct Case {
+        double sp;
+        std::vector<int> digits;
+    };
     const Case cases[] = {{123.9, {1, 2, 3}}, {5.0, {0, 0, 5}}, {500.0, {5, 0, 0}}};
     for (const Case& c : cases) {
         SetUp();
@@ -298,7 +329,10 @@ TEST_F(PlayerTest, SpDigitsUnderTheHpBar) {
 }
 
 TEST_F(PlayerTest, ScoreDigitsAtTheTopLeft) {
-    struct Case { int32_t score; std::vector<int> digits; };
+    struct Case {
+        int32_t score;
+        std::vector<int> digits;
+    };
     const Case cases[] = {
         {0, {0, 0, 0, 0, 0, 0}},
         {1234, {0, 0, 1, 2, 3, 4}},
@@ -320,7 +354,9 @@ TEST_F(PlayerTest, ScoreDigitsAtTheTopLeft) {
 }
 
 TEST_F(PlayerTest, ScoreSaturatesInsteadOfWrapping) {
-    struct Case { int32_t score, add, want; };
+    struct Case {
+        int32_t score, add, want;
+    };
     const Case cases[] = {
         {0, 500, 500},
         {INT32_MAX - 10, 10, INT32_MAX},
@@ -335,7 +371,10 @@ TEST_F(PlayerTest, ScoreSaturatesInsteadOfWrapping) {
 }
 
 TEST_F(PlayerTest, PlayTimeIsCountedByTheDraw) {
-    struct Case { int frames; std::vector<int> tiles; };
+    struct Case {
+        int frames;
+        std::vector<int> tiles;
+    };
     const Case cases[] = {
         {1, {0, DigitPointTile, 0}},
         {59, {1, DigitPointTile, 0}},
@@ -364,7 +403,10 @@ TEST_F(PlayerTest, PlayTimeIsCountedByTheDraw) {
 }
 
 TEST_F(PlayerTest, HpBarBoxes) {
-    struct Case { double hp; int greenRight; };
+    struct Case {
+        double hp;
+        int greenRight;
+    };
     // left = 320 - 16, green width (int)(33 * Hp / 255), passed even when negative.
     const Case cases[] = {{255.0, 304 + 33}, {127.5, 304 + 16}, {-10.0, 304 - 1}};
     for (const Case& c : cases) {
@@ -391,7 +433,10 @@ TEST_F(PlayerTest, HpBarBoxes) {
 }
 
 TEST_F(PlayerTest, DeathBurstLasts20FramesThenGameOver) {
-    struct Case { int brightness; int stopped; };
+    struct Case {
+        int brightness;
+        int stopped;
+    };
     for (const Case c : {Case{128, 0}, Case{255, 1}}) {
         SetUp();
         g_backgroundBrightness = c.brightness;
@@ -413,8 +458,7 @@ TEST_F(PlayerTest, DeathBurstLasts20FramesThenGameOver) {
                 ASSERT_EQ(g_scene, ScenePlay) << frame;
             }
         }
-        const std::vector<int> want = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
-                                       3, 3, 3, 3, 4, 4, 4, 4};
+        const std::vector<int> want = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4};
         EXPECT_EQ(burst, want);
         EXPECT_EQ(g_player.State, PlayerDead);
         EXPECT_EQ(g_player.BurstFrame, 0.0);

@@ -44,8 +44,7 @@ void RunOneFrame() {
         if (g_bullets[i].State == BulletFree) continue;
         ++live;
         if (i >= g_bulletCount) {
-            return ::testing::AssertionFailure() << "live bullet " << i << " behind the count "
-                                                 << g_bulletCount;
+            return ::testing::AssertionFailure() << "live bullet " << i << " behind the count " << g_bulletCount;
         }
     }
     if (live != g_bulletCount) {
@@ -65,8 +64,8 @@ void RunOneFrame() {
         ++active;
         if (group.Members[0].Think != ThinkBoss) ++formations;
         if (alive != group.AliveCount || alive == 0) {
-            return ::testing::AssertionFailure() << "slot " << s << " AliveCount " << group.AliveCount
-                                                 << " for " << alive << " members";
+            return ::testing::AssertionFailure()
+                   << "slot " << s << " AliveCount " << group.AliveCount << " for " << alive << " members";
         }
     }
     if (active != g_groupCount) {
@@ -83,9 +82,7 @@ void ReleaseAll() {
 }
 
 // A fresh decide press on screens that count it in SpecialCount.
-void PressDecideAfterRelease() {
-    Hold(KeyZ, g_player.SpecialCount == 0 && !kd::g.keys[KeyZ]);
-}
+void PressDecideAfterRelease() { Hold(KeyZ, g_player.SpecialCount == 0 && !kd::g.keys[KeyZ]); }
 
 class PlaythroughTest : public ::testing::Test {
 protected:

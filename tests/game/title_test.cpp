@@ -26,8 +26,8 @@ constexpr int HeldLeftKey = 0x1E, HeldRightKey = 0x20, HeldUpKey = 0x11, HeldDow
 constexpr int HeldDecideKey = KeyReturn, HeldBladeLeftKey = 0x10, HeldBladeRightKey = 0x12;
 constexpr int HeldBackKey = 0x0E;
 
-const char* const kStartTexts[MenuItemCount] = {
-    "ゲームスタート", "ランキング&リプレイ", "音声ON", "クレジット", "ゲーム終了"};
+const char* const kStartTexts[MenuItemCount] = {"ゲームスタート", "ランキング&リプレイ", "音声ON", "クレジット",
+                                                "ゲーム終了"};
 
 struct Input {
     std::vector<int> keys;
@@ -45,9 +45,8 @@ protected:
         g_fontMenu = 3002;
         g_fontBanner = 3003;
         g_fontText = 3004;
-        const int keys[InputItemCount] = {HeldLeftKey, HeldRightKey, HeldUpKey,
-                                          HeldDownKey, HeldDecideKey, HeldBladeLeftKey,
-                                          HeldBladeRightKey, HeldBackKey};
+        const int keys[InputItemCount] = {HeldLeftKey,   HeldRightKey,     HeldUpKey,         HeldDownKey,
+                                          HeldDecideKey, HeldBladeLeftKey, HeldBladeRightKey, HeldBackKey};
         for (int i = 0; i < InputItemCount; ++i) g_keyAssignment[i] = {-1, TypeKey, keys[i], 0};
         g_player = Player{};
         g_blade = Blade{};
@@ -101,7 +100,12 @@ TEST_F(TitleTest, FirstFrameShowsTheWholeScreen) {
     Frame({});
 
     EXPECT_TRUE(HasImage(0, -144, g_charaGraph));
-    struct Line { const char* text; int x, y; KitColour colour; int font; };
+    struct Line {
+        const char* text;
+        int x, y;
+        KitColour colour;
+        int font;
+    };
     const KitColour white = 0xFFFFFF, yellow = 0xFFFF00, green = 0x00FF00;
     const std::string padOpen = "パッド対応 「";
     const int padW = 8 * static_cast<int>(padOpen.size());  // the double's width rule
@@ -114,11 +118,9 @@ TEST_F(TitleTest, FirstFrameShowsTheWholeScreen) {
         {"【ブレード右回転】", 0, 127, white, g_fontText},
         {"【必殺剣：防御力無視の無敵攻撃 要SP100】", 0, 147, white, g_fontText},
         {"【タイトルに戻る】", 0, 167, white, g_fontText},
-        {"スコア100000でボスが出現します。いかに早くクリアするかのゲームです", 0, 190,
-         0xFF4040, g_fontText},
+        {"スコア100000でボスが出現します。いかに早くクリアするかのゲームです", 0, 190, 0xFF4040, g_fontText},
         {"*ザコの出現パターンは完全に「ランダム」です", 0, 340, yellow, g_fontText},
-        {"*HPとSPは時間と共に回復します。SPは「敵」や「弾」を斬っても回復します", 0, 360,
-         yellow, g_fontText},
+        {"*HPとSPは時間と共に回復します。SPは「敵」や「弾」を斬っても回復します", 0, 360, yellow, g_fontText},
         {"*弾はスコアに含まれません", 0, 380, yellow, g_fontText},
         {"パッド対応 「", 0, 410, green, g_fontText},
         {"ジョイパッド設定」で設定してください", padW + 36, 410, green, g_fontText},
@@ -138,7 +140,12 @@ TEST_F(TitleTest, FirstFrameShowsTheWholeScreen) {
         EXPECT_EQ(c->i[4], 0) << line.text;  // black edge
     }
 
-    struct Icon { const char* label; int handle; int offset; int labelY; };
+    struct Icon {
+        const char* label;
+        int handle;
+        int offset;
+        int labelY;
+    };
     const Icon icons[] = {
         {"【十字キー】", g_iconArrowsGraph, 4, 67},
         {"【決定】", g_iconZGraph, 4, 87},
@@ -209,7 +216,11 @@ TEST_F(TitleTest, CursorMovesOncePerPress) {
 }
 
 TEST_F(TitleTest, EveryDecideSourceActsOnce) {
-    struct Case { const char* name; Input input; bool acts; };
+    struct Case {
+        const char* name;
+        Input input;
+        bool acts;
+    };
     const Case cases[] = {
         {"Z", {{KeyZ}, 0}, true},
         {"space", {{KeySpace}, 0}, true},
@@ -277,7 +288,10 @@ TEST_F(TitleTest, VoiceEntryTogglesByItsText) {
 }
 
 TEST_F(TitleTest, RankingEntryOnlySpeaksWhenVoicesAreOn) {
-    struct Case { uint8_t voice; size_t plays; };
+    struct Case {
+        uint8_t voice;
+        size_t plays;
+    };
     for (const Case c : {Case{0, 0}, Case{1, 1}}) {
         SetUp();
         g_menuSelection = 1;
@@ -308,9 +322,21 @@ TEST_F(TitleTest, NewGameSetsEveryStartValue) {
     g_blade.Step = 7;
     g_blade.Turn = TurnPositive;
     Player& p = g_player;
-    p.Hp = 1; p.Sp = 7; p.X = 5; p.Y = 6; p.ShakeX = 3; p.ShakePhase = 2; p.Vx = 1; p.Vy = 1;
-    p.State = PlayerDead; p.Special = SpecialDiving; p.Score = 123456; p.BurstFrame = 2.5;
-    p.ElapsedFrames = 99; p.BackCount = 4; p.MoveDown = 1;
+    p.Hp = 1;
+    p.Sp = 7;
+    p.X = 5;
+    p.Y = 6;
+    p.ShakeX = 3;
+    p.ShakePhase = 2;
+    p.Vx = 1;
+    p.Vy = 1;
+    p.State = PlayerDead;
+    p.Special = SpecialDiving;
+    p.Score = 123456;
+    p.BurstFrame = 2.5;
+    p.ElapsedFrames = 99;
+    p.BackCount = 4;
+    p.MoveDown = 1;
     g_background.Phase = PhaseBossMusic;
     g_background.Volume = 12.0;
     g_background.Y = 77.0;
@@ -326,26 +352,44 @@ TEST_F(TitleTest, NewGameSetsEveryStartValue) {
     Frame({{KeyZ}, 0});
 
     EXPECT_EQ(g_scene, ScenePlay);
-    struct Field { const char* name; double got, want; };
+    struct Field {
+        const char* name;
+        double got, want;
+    };
     const Field fields[] = {
-        {"X", p.X, 320}, {"Y", p.Y, 445}, {"ShakeX", p.ShakeX, 0},
-        {"ShakePhase", p.ShakePhase, 0}, {"Hp", p.Hp, 255}, {"MaxHp", p.MaxHp, 255},
-        {"Sp", p.Sp, 250}, {"Attack", p.Attack, 255}, {"Defence", p.Defence, 128},
-        {"Vx", p.Vx, 0}, {"Vy", p.Vy, 0}, {"HitX", p.HitX, 320}, {"HitY", p.HitY, 453},
-        {"HitR", p.HitR, 6}, {"State", double(p.State), PlayerNormal},
-        {"Special", double(p.Special), SpecialNone}, {"Score", double(p.Score), 0},
-        {"BurstFrame", p.BurstFrame, 0}, {"ElapsedFrames", p.ElapsedFrames, 0},
+        {"X", p.X, 320},
+        {"Y", p.Y, 445},
+        {"ShakeX", p.ShakeX, 0},
+        {"ShakePhase", p.ShakePhase, 0},
+        {"Hp", p.Hp, 255},
+        {"MaxHp", p.MaxHp, 255},
+        {"Sp", p.Sp, 250},
+        {"Attack", p.Attack, 255},
+        {"Defence", p.Defence, 128},
+        {"Vx", p.Vx, 0},
+        {"Vy", p.Vy, 0},
+        {"HitX", p.HitX, 320},
+        {"HitY", p.HitY, 453},
+        {"HitR", p.HitR, 6},
+        {"State", double(p.State), PlayerNormal},
+        {"Special", double(p.Special), SpecialNone},
+        {"Score", double(p.Score), 0},
+        {"BurstFrame", p.BurstFrame, 0},
+        {"ElapsedFrames", p.ElapsedFrames, 0},
         {"BladeLeftCount", double(p.BladeLeftCount), 1},
         {"BladeRightCount", double(p.BladeRightCount), 1},
         {"BackCount (kept)", double(p.BackCount), 4},
         {"SpecialCount (kept)", double(p.SpecialCount), 1},
-        {"blade X", g_blade.X, 304}, {"blade Y", g_blade.Y, 395},
-        {"blade Angle", g_blade.Angle, 0}, {"blade Step", double(g_blade.Step), 0},
+        {"blade X", g_blade.X, 304},
+        {"blade Y", g_blade.Y, 395},
+        {"blade Angle", g_blade.Angle, 0},
+        {"blade Step", double(g_blade.Step), 0},
         {"blade Turn", double(g_blade.Turn), TurnIdle},
         {"background Phase", double(g_background.Phase), PhaseNormal},
         {"background Volume", g_background.Volume, 100},
         {"background Y (kept)", g_background.Y, 77 + 5.5},
-        {"groups", double(g_groupCount), 0}, {"bullets", double(g_bulletCount), 0},
+        {"groups", double(g_groupCount), 0},
+        {"bullets", double(g_bulletCount), 0},
     };
     for (const Field& f : fields) EXPECT_EQ(f.got, f.want) << f.name;
     for (int i = 0; i < BladePointCount; ++i) {
@@ -382,16 +426,17 @@ TEST_F(TitleTest, NewGameStopsBothTracksBeforeTheStageMusic) {
     std::vector<std::string> sequence;
     for (const kd::Call& c : kd::g.calls) {
         const int h = c.i[c.op == kd::Op::SetSoundVolume ? 1 : 0];
-        const std::string who = h == g_bgmMain ? "main" : h == g_bgmBoss ? "boss"
-                              : h == g_seLightning ? "decide" : h == g_voiceAttack[1] ? "voice"
-                              : "other";
+        const std::string who = h == g_bgmMain          ? "main"
+                                : h == g_bgmBoss        ? "boss"
+                                : h == g_seLightning    ? "decide"
+                                : h == g_voiceAttack[1] ? "voice"
+                                                        : "other";
         if (c.op == kd::Op::PlaySound) sequence.push_back("play " + who + " " + std::to_string(c.i[1]));
         if (c.op == kd::Op::StopSound) sequence.push_back("stop " + who);
         if (c.op == kd::Op::SetSoundVolume) sequence.push_back("volume " + who + " " + std::to_string(c.i[0]));
     }
-    const std::vector<std::string> want = {
-        "play voice 1", "play decide 1", "stop main", "stop boss", "volume main 255",
-        "play main 3"};
+    const std::vector<std::string> want = {"play voice 1", "play decide 1",   "stop main",
+                                           "stop boss",    "volume main 255", "play main 3"};
     EXPECT_EQ(sequence, want);
 }
 

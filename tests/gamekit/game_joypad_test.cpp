@@ -22,14 +22,14 @@ namespace {
 // button 0, 6, 7 or hat 0, which reach the game as the kit's fixed joypad bits
 // too: what these controls do comes from the file alone.
 const char SavedAssignment[] =
-    "PadNo = 0  DirectInputType = 7  SubInfo0 = 5  SubInfo1 = 0 \n"      // left: button 5
-    "PadNo = 0  DirectInputType = 7  SubInfo0 = 8  SubInfo1 = 0 \n"      // right: button 8
-    "PadNo = 0  DirectInputType = 7  SubInfo0 = 9  SubInfo1 = 0 \n"      // up: button 9
-    "PadNo = 0  DirectInputType = 7  SubInfo0 = 10  SubInfo1 = 0 \n"     // down: button 10
-    "PadNo = 0  DirectInputType = 7  SubInfo0 = 2  SubInfo1 = 0 \n"      // decide: button 2
-    "PadNo = 0  DirectInputType = 7  SubInfo0 = 3  SubInfo1 = 0 \n"      // blade left: button 3
-    "PadNo = 0  DirectInputType = 6  SubInfo0 = 1  SubInfo1 = 9000 \n"   // blade right: hat 1 right
-    "PadNo = 0  DirectInputType = 7  SubInfo0 = 4  SubInfo1 = 0 \n";     // back to title: button 4
+    "PadNo = 0  DirectInputType = 7  SubInfo0 = 5  SubInfo1 = 0 \n"     // left: button 5
+    "PadNo = 0  DirectInputType = 7  SubInfo0 = 8  SubInfo1 = 0 \n"     // right: button 8
+    "PadNo = 0  DirectInputType = 7  SubInfo0 = 9  SubInfo1 = 0 \n"     // up: button 9
+    "PadNo = 0  DirectInputType = 7  SubInfo0 = 10  SubInfo1 = 0 \n"    // down: button 10
+    "PadNo = 0  DirectInputType = 7  SubInfo0 = 2  SubInfo1 = 0 \n"     // decide: button 2
+    "PadNo = 0  DirectInputType = 7  SubInfo0 = 3  SubInfo1 = 0 \n"     // blade left: button 3
+    "PadNo = 0  DirectInputType = 6  SubInfo0 = 1  SubInfo1 = 9000 \n"  // blade right: hat 1 right
+    "PadNo = 0  DirectInputType = 7  SubInfo0 = 4  SubInfo1 = 0 \n";    // back to title: button 4
 
 constexpr int HoldFrames = 10;
 constexpr int SettleFrames = 8;  // a quarter turn ends within six frames
@@ -37,8 +37,7 @@ constexpr double PlayerSpeed = 7.0;
 
 class GameJoypad : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const char* run = std::getenv("KORVEL_RUN_DIR");
         if (!run) GTEST_SKIP() << "KORVEL_RUN_DIR is not set";
         std::string runDir = run;
@@ -62,20 +61,17 @@ protected:
         std::ofstream("KeyConfig.txt") << SavedAssignment;
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     }
-    void Plug()
-    {
+    void Plug() {
         int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 6, 32, 4);
         ASSERT_GE(device, 0) << SDL_GetError();
         pad_ = SDL_JoystickOpen(device);
         ASSERT_NE(pad_, nullptr) << SDL_GetError();
     }
-    void Start()
-    {
+    void Start() {
         ASSERT_TRUE(StartKorvel());
         started_ = true;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (started_) KitShutdown();
         if (pad_) SDL_JoystickClose(pad_);
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
@@ -85,12 +81,10 @@ protected:
             (void)system(cmd.c_str());
         }
     }
-    void Frames(int n)
-    {
+    void Frames(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(RunFrame()) << "the frame loop ended";
     }
-    void Button(int button, bool down)
-    {
+    void Button(int button, bool down) {
         SDL_JoystickSetVirtualButton(pad_, button, down ? SDL_PRESSED : SDL_RELEASED);
     }
     std::string oldDir_, dir_;
@@ -98,8 +92,7 @@ protected:
     bool started_ = false;
 };
 
-TEST_F(GameJoypad, PlaysWithTheSavedAssignment)
-{
+TEST_F(GameJoypad, PlaysWithTheSavedAssignment) {
     ASSERT_NO_FATAL_FAILURE(Plug());
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(g_keyAssignment[ItemLeft].DirectInputType, TypeButton) << "KeyConfig.txt was not read";
@@ -120,30 +113,25 @@ TEST_F(GameJoypad, PlaysWithTheSavedAssignment)
         int32_t turns;  // blade steps, + to the right
     };
     const Case cases[] = {
-        {"button 5: left",
-         [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualButton(p, 5, d); },
+        {"button 5: left", [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualButton(p, 5, d); },
          -PlayerSpeed * HoldFrames, 0, 0},
-        {"button 9: up",
-         [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualButton(p, 9, d); },
-         0, -PlayerSpeed * HoldFrames, 0},
-        {"button 8: right",
-         [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualButton(p, 8, d); },
+        {"button 9: up", [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualButton(p, 9, d); }, 0,
+         -PlayerSpeed * HoldFrames, 0},
+        {"button 8: right", [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualButton(p, 8, d); },
          PlayerSpeed * HoldFrames, 0, 0},
         {"hat 1 right: the blade a quarter to the right, once per press",
-         [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualHat(p, 1, d ? SDL_HAT_RIGHT : SDL_HAT_CENTERED); },
-         0, 0, 1},
+         [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualHat(p, 1, d ? SDL_HAT_RIGHT : SDL_HAT_CENTERED); }, 0, 0,
+         1},
         {"hat 1 down: an angle assigned to nothing",
-         [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualHat(p, 1, d ? SDL_HAT_DOWN : SDL_HAT_CENTERED); },
-         0, 0, 0},
+         [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualHat(p, 1, d ? SDL_HAT_DOWN : SDL_HAT_CENTERED); }, 0, 0,
+         0},
         {"hat 1 right and up: not the saved angle",
-         [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualHat(p, 1, d ? SDL_HAT_RIGHTUP : SDL_HAT_CENTERED); },
-         0, 0, 0},
-        {"button 3: the blade back to the left",
-         [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualButton(p, 3, d); },
+         [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualHat(p, 1, d ? SDL_HAT_RIGHTUP : SDL_HAT_CENTERED); }, 0, 0,
+         0},
+        {"button 3: the blade back to the left", [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualButton(p, 3, d); },
          0, 0, -1},
-        {"button 10: down",
-         [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualButton(p, 10, d); },
-         0, PlayerSpeed * HoldFrames, 0},
+        {"button 10: down", [](SDL_Joystick* p, bool d) { SDL_JoystickSetVirtualButton(p, 10, d); }, 0,
+         PlayerSpeed * HoldFrames, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,8 +158,7 @@ TEST_F(GameJoypad, PlaysWithTheSavedAssignment)
 
 // A joypad plugged in only after the start plays with the built-in
 // assignment: KeyConfig.txt is read at the start only when a joypad is there.
-TEST_F(GameJoypad, PluggedInLaterPlaysWithTheBuiltInAssignment)
-{
+TEST_F(GameJoypad, PluggedInLaterPlaysWithTheBuiltInAssignment) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(Plug());
     Frames(3);

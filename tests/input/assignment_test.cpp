@@ -22,8 +22,7 @@ struct DetectCase {
     KeyAssignment after;
 };
 
-void TwoPads(kd::State& s)
-{
+void TwoPads(kd::State& s) {
     s.joypadCount = 2;
     for (PadDirectState& p : s.pads) {
         for (uint32_t& h : p.POV) h = PadHatCentred;
@@ -34,53 +33,155 @@ const KeyAssignment kBefore = {5, TypeButton, 9, 0};
 
 const DetectCase kDetectCases[] = {
     {"nothing operated", TwoPads, [](kd::State&) {}, kBefore, 0, kBefore},
-    {"-700 on pad 0 beats +700 on pad 1", TwoPads,
-     [](kd::State& s) { s.pads[0].X = -700; s.pads[1].Y = 700; }, kBefore, 1, {0, TypeAxisX, -1, 0}},
-    {"+600 on pad 1 beats -500 on pad 0", TwoPads,
-     [](kd::State& s) { s.pads[0].X = -500; s.pads[1].Y = 600; }, kBefore, 1, {1, TypeAxisY, 1, 0}},
-    {"a button after an axis of its joypad", TwoPads,
-     [](kd::State& s) { s.pads[0].X = 800; s.pads[0].Buttons[3] = 0x80; }, kBefore, 1, {0, TypeButton, 3, 0}},
-    {"a later joypad's axis after a button", TwoPads,
-     [](kd::State& s) { s.pads[0].Buttons[3] = 0x80; s.pads[1].X = 800; }, kBefore, 1, {1, TypeAxisX, 1, 0}},
-    {"600 does not beat 800 across a button", TwoPads,
-     [](kd::State& s) { s.pads[0].X = 800; s.pads[0].Buttons[3] = 0x80; s.pads[1].Y = 600; }, kBefore, 1,
+    {"-700 on pad 0 beats +700 on pad 1",
+     TwoPads,
+     [](kd::State& s) {
+         s.pads[0].X = -700;
+         s.pads[1].Y = 700;
+     },
+     kBefore,
+     1,
+     {0, TypeAxisX, -1, 0}},
+    {"+600 on pad 1 beats -500 on pad 0",
+     TwoPads,
+     [](kd::State& s) {
+         s.pads[0].X = -500;
+         s.pads[1].Y = 600;
+     },
+     kBefore,
+     1,
+     {1, TypeAxisY, 1, 0}},
+    {"a button after an axis of its joypad",
+     TwoPads,
+     [](kd::State& s) {
+         s.pads[0].X = 800;
+         s.pads[0].Buttons[3] = 0x80;
+     },
+     kBefore,
+     1,
      {0, TypeButton, 3, 0}},
-    {"of two equal axes the first stays", TwoPads,
-     [](kd::State& s) { s.pads[0].Rz = 700; s.pads[1].Z = -700; }, kBefore, 1, {0, TypeAxisRz, 1, 0}},
-    {"a key beats every joypad control", TwoPads,
-     [](kd::State& s) { s.pads[1].Buttons[0] = 0x80; s.pads[0].POV[1] = 0; s.keys[KeyC] = 1; }, kBefore, 1,
+    {"a later joypad's axis after a button",
+     TwoPads,
+     [](kd::State& s) {
+         s.pads[0].Buttons[3] = 0x80;
+         s.pads[1].X = 800;
+     },
+     kBefore,
+     1,
+     {1, TypeAxisX, 1, 0}},
+    {"600 does not beat 800 across a button",
+     TwoPads,
+     [](kd::State& s) {
+         s.pads[0].X = 800;
+         s.pads[0].Buttons[3] = 0x80;
+         s.pads[1].Y = 600;
+     },
+     kBefore,
+     1,
+     {0, TypeButton, 3, 0}},
+    {"of two equal axes the first stays",
+     TwoPads,
+     [](kd::State& s) {
+         s.pads[0].Rz = 700;
+         s.pads[1].Z = -700;
+     },
+     kBefore,
+     1,
+     {0, TypeAxisRz, 1, 0}},
+    {"a key beats every joypad control",
+     TwoPads,
+     [](kd::State& s) {
+         s.pads[1].Buttons[0] = 0x80;
+         s.pads[0].POV[1] = 0;
+         s.keys[KeyC] = 1;
+     },
+     kBefore,
+     1,
      {-1, TypeKey, KeyC, 0}},
-    {"the highest differing key wins", TwoPads,
-     [](kd::State& s) { s.keys[KeyEscape] = 1; s.keys[KeyDown] = 1; s.keys[KeyZ] = 1; }, kBefore, 1,
+    {"the highest differing key wins",
+     TwoPads,
+     [](kd::State& s) {
+         s.keys[KeyEscape] = 1;
+         s.keys[KeyDown] = 1;
+         s.keys[KeyZ] = 1;
+     },
+     kBefore,
+     1,
      {-1, TypeKey, KeyDown, 0}},
-    {"a key released from the baseline", [](kd::State& s) { TwoPads(s); s.keys[KeyX] = 1; },
-     [](kd::State& s) { s.keys[KeyX] = 0; }, kBefore, 1, {-1, TypeKey, KeyX, 0}},
-    {"a key held since start", [](kd::State& s) { TwoPads(s); s.keys[KeyX] = 1; }, [](kd::State&) {}, kBefore, 0,
-     kBefore},
-    {"a button held since start", [](kd::State& s) { TwoPads(s); s.pads[1].Buttons[7] = 0x80; },
+    {"a key released from the baseline",
+     [](kd::State& s) {
+         TwoPads(s);
+         s.keys[KeyX] = 1;
+     },
+     [](kd::State& s) { s.keys[KeyX] = 0; },
+     kBefore,
+     1,
+     {-1, TypeKey, KeyX, 0}},
+    {"a key held since start",
+     [](kd::State& s) {
+         TwoPads(s);
+         s.keys[KeyX] = 1;
+     },
      [](kd::State&) {}, kBefore, 0, kBefore},
-    {"a button byte other than 0x80", TwoPads, [](kd::State& s) { s.pads[0].Buttons[7] = 0xFF; }, kBefore, 0,
-     kBefore},
-    {"a hat moved to 9000", TwoPads, [](kd::State& s) { s.pads[1].POV[3] = 9000; }, kBefore, 1,
-     {1, TypePov, 3, 9000}},
-    {"a hat back to centred", [](kd::State& s) { TwoPads(s); s.pads[0].POV[0] = 9000; },
+    {"a button held since start",
+     [](kd::State& s) {
+         TwoPads(s);
+         s.pads[1].Buttons[7] = 0x80;
+     },
+     [](kd::State&) {}, kBefore, 0, kBefore},
+    {"a button byte other than 0x80", TwoPads, [](kd::State& s) { s.pads[0].Buttons[7] = 0xFF; }, kBefore, 0, kBefore},
+    {"a hat moved to 9000", TwoPads, [](kd::State& s) { s.pads[1].POV[3] = 9000; }, kBefore, 1, {1, TypePov, 3, 9000}},
+    {"a hat back to centred",
+     [](kd::State& s) {
+         TwoPads(s);
+         s.pads[0].POV[0] = 9000;
+     },
      [](kd::State& s) { s.pads[0].POV[0] = PadHatCentred; }, kBefore, 0, kBefore},
-    {"an axis resting at -1000 now at 0", [](kd::State& s) { TwoPads(s); s.pads[0].Ry = -1000; },
+    {"an axis resting at -1000 now at 0",
+     [](kd::State& s) {
+         TwoPads(s);
+         s.pads[0].Ry = -1000;
+     },
      [](kd::State& s) { s.pads[0].Ry = 0; }, kBefore, 0, kBefore},
-    {"an axis resting at -1000 now at 400", [](kd::State& s) { TwoPads(s); s.pads[0].Ry = -1000; },
-     [](kd::State& s) { s.pads[0].Ry = 400; }, kBefore, 1, {0, TypeAxisRy, 1, 0}},
-    {"a joypad absent at start, now at rest", [](kd::State& s) { TwoPads(s); s.joypadCount = 1; },
+    {"an axis resting at -1000 now at 400",
+     [](kd::State& s) {
+         TwoPads(s);
+         s.pads[0].Ry = -1000;
+     },
+     [](kd::State& s) { s.pads[0].Ry = 400; },
+     kBefore,
+     1,
+     {0, TypeAxisRy, 1, 0}},
+    {"a joypad absent at start, now at rest",
+     [](kd::State& s) {
+         TwoPads(s);
+         s.joypadCount = 1;
+     },
      [](kd::State& s) { s.joypadCount = 2; }, kBefore, 0, kBefore},
-    {"the sixteenth of twenty joypads is compared", [](kd::State& s) { TwoPads(s); s.joypadCount = 20; },
-     [](kd::State& s) { s.pads[15].Buttons[1] = 0x80; }, kBefore, 1, {15, TypeButton, 1, 0}},
-    {"a key keeps the SubInfo1 of the entry", TwoPads, [](kd::State& s) { s.keys[KeyZ] = 1; },
-     {0, TypePov, 0, 9000}, 1, {-1, TypeKey, KeyZ, 9000}},
-    {"a key with no joypad at all", [](kd::State&) {}, [](kd::State& s) { s.keys[KeyF12] = 1; }, kBefore, 1,
+    {"the sixteenth of twenty joypads is compared",
+     [](kd::State& s) {
+         TwoPads(s);
+         s.joypadCount = 20;
+     },
+     [](kd::State& s) { s.pads[15].Buttons[1] = 0x80; },
+     kBefore,
+     1,
+     {15, TypeButton, 1, 0}},
+    {"a key keeps the SubInfo1 of the entry",
+     TwoPads,
+     [](kd::State& s) { s.keys[KeyZ] = 1; },
+     {0, TypePov, 0, 9000},
+     1,
+     {-1, TypeKey, KeyZ, 9000}},
+    {"a key with no joypad at all",
+     [](kd::State&) {},
+     [](kd::State& s) { s.keys[KeyF12] = 1; },
+     kBefore,
+     1,
      {-1, TypeKey, KeyF12, 0}},
 };
 
-TEST(InputDetectAssignment, PrecedenceFollowsTheScanOrder)
-{
+TEST(InputDetectAssignment, PrecedenceFollowsTheScanOrder) {
     for (const DetectCase& c : kDetectCases) {
         kd::Reset();
         ResetInputGlobals();
@@ -100,8 +201,7 @@ TEST(InputDetectAssignment, PrecedenceFollowsTheScanOrder)
     }
 }
 
-TEST(InputFormatAssignment, TextOfEachKindOfEntry)
-{
+TEST(InputFormatAssignment, TextOfEachKindOfEntry) {
     struct Case {
         KeyAssignment entry;
         const char* text;
@@ -140,8 +240,7 @@ TEST(InputFormatAssignment, TextOfEachKindOfEntry)
     }
 }
 
-TEST(InputFormatAssignment, UnknownTypeLeavesTheBufferAlone)
-{
+TEST(InputFormatAssignment, UnknownTypeLeavesTheBufferAlone) {
     ResetInputGlobals();
     g_keyAssignment[0] = {0, 9, 0, 0};
     char text[AssignmentTextSize] = "earlier";
@@ -149,8 +248,7 @@ TEST(InputFormatAssignment, UnknownTypeLeavesTheBufferAlone)
     EXPECT_STREQ(text, "earlier");
 }
 
-TEST(InputFormatAssignment, KeyNameTableIsWellFormed)
-{
+TEST(InputFormatAssignment, KeyNameTableIsWellFormed) {
     std::set<int> codes;
     int rows = 0;
     for (const KeyNameEntry* row = g_keyNames; row->ScanCode != -1; ++row) {

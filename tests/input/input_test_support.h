@@ -18,8 +18,7 @@
 
 namespace inputtest {
 
-inline void ResetInputGlobals()
-{
+inline void ResetInputGlobals() {
     memset(g_keyAssignment, 0, sizeof g_keyAssignment);
     memset(g_padState, 0, sizeof g_padState);
     memset(g_padBaseline, 0, sizeof g_padBaseline);
@@ -29,41 +28,33 @@ inline void ResetInputGlobals()
     g_currentItem = 0;
 }
 
-inline std::string ReadFile(const char* path)
-{
+inline std::string ReadFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-inline void WriteFile(const char* path, const std::string& content)
-{
+inline void WriteFile(const char* path, const std::string& content) {
     std::ofstream out(path, std::ios::binary);
     out << content;
 }
 
-inline bool Exists(const char* path)
-{
-    return access(path, F_OK) == 0;
-}
+inline bool Exists(const char* path) { return access(path, F_OK) == 0; }
 
-inline std::string Line(const KeyAssignment& e)
-{
+inline std::string Line(const KeyAssignment& e) {
     char line[128];
-    snprintf(line, sizeof line, "PadNo = %d  DirectInputType = %d  SubInfo0 = %d  SubInfo1 = %d \n",
-             e.PadNo, e.DirectInputType, e.SubInfo0, e.SubInfo1);
+    snprintf(line, sizeof line, "PadNo = %d  DirectInputType = %d  SubInfo0 = %d  SubInfo1 = %d \n", e.PadNo,
+             e.DirectInputType, e.SubInfo0, e.SubInfo1);
     return line;
 }
 
-inline bool Same(const KeyAssignment& a, const KeyAssignment& b)
-{
-    return a.PadNo == b.PadNo && a.DirectInputType == b.DirectInputType &&
-           a.SubInfo0 == b.SubInfo0 && a.SubInfo1 == b.SubInfo1;
+inline bool Same(const KeyAssignment& a, const KeyAssignment& b) {
+    return a.PadNo == b.PadNo && a.DirectInputType == b.DirectInputType && a.SubInfo0 == b.SubInfo0 &&
+           a.SubInfo1 == b.SubInfo1;
 }
 
-inline std::string Show(const KeyAssignment& e)
-{
+inline std::string Show(const KeyAssignment& e) {
     return "{" + std::to_string(e.PadNo) + ", " + std::to_string(e.DirectInputType) + ", " +
            std::to_string(e.SubInfo0) + ", " + std::to_string(e.SubInfo1) + "}";
 }
@@ -72,8 +63,7 @@ inline std::string Show(const KeyAssignment& e)
 // input globals reset.
 class InFreshFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         oldDir_ = cwd;
@@ -84,8 +74,7 @@ protected:
         kd::Reset();
         ResetInputGlobals();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (!oldDir_.empty()) chdir(oldDir_.c_str());
         if (!dir_.empty()) {
             std::string cmd = "rm -rf '" + dir_ + "'";

@@ -13,14 +13,12 @@ using inputtest::WriteFile;
 namespace {
 
 const KeyAssignment kFileEntries[InputItemCount] = {
-    {-1, TypeKey, KeyLeft, 0},  {-1, TypeKey, KeyRight, 0}, {1, TypeAxisZ, -1, 0},
-    {3, TypePov, 2, 27000},     {15, TypeButton, 31, 0},    {0, TypeAxisRz, 1, 0},
-    {7, TypeKey, 0xFF, -5},     {-1, TypeKey, KeyEscape, 9000},
+    {-1, TypeKey, KeyLeft, 0}, {-1, TypeKey, KeyRight, 0}, {1, TypeAxisZ, -1, 0},  {3, TypePov, 2, 27000},
+    {15, TypeButton, 31, 0},   {0, TypeAxisRz, 1, 0},      {7, TypeKey, 0xFF, -5}, {-1, TypeKey, KeyEscape, 9000},
 };
 
 // Lines from..to-1 of kFileEntries, each ended by lineBreak.
-std::string Lines(int from, int to, const char* lineBreak = "\n")
-{
+std::string Lines(int from, int to, const char* lineBreak = "\n") {
     std::string text;
     for (int i = from; i < to; ++i) {
         std::string line = Line(kFileEntries[i]);
@@ -32,23 +30,19 @@ std::string Lines(int from, int to, const char* lineBreak = "\n")
 
 using InputKeyConfigFile = inputtest::InFreshFolder;
 
-void ExpectAssignment(const KeyAssignment (&expected)[InputItemCount], const char* name)
-{
+void ExpectAssignment(const KeyAssignment (&expected)[InputItemCount], const char* name) {
     for (int i = 0; i < InputItemCount; ++i) {
         EXPECT_TRUE(Same(g_keyAssignment[i], expected[i]))
-            << name << ": entry " << i << " is " << Show(g_keyAssignment[i]) << ", expected "
-            << Show(expected[i]);
+            << name << ": entry " << i << " is " << Show(g_keyAssignment[i]) << ", expected " << Show(expected[i]);
     }
 }
 
-TEST_F(InputKeyConfigFile, MissingFileGivesTheBuiltInAssignment)
-{
+TEST_F(InputKeyConfigFile, MissingFileGivesTheBuiltInAssignment) {
     LoadKeyConfig();
     ExpectAssignment(g_builtInAssignment, "no file");
 }
 
-TEST_F(InputKeyConfigFile, ReadsWithTheRulesOfFormattedInput)
-{
+TEST_F(InputKeyConfigFile, ReadsWithTheRulesOfFormattedInput) {
     const KeyAssignment before = {0, TypePov, 1, 4500};  // what unreached fields keep
     std::string line3 = Lines(2, 3);
     line3.pop_back();
@@ -76,8 +70,7 @@ TEST_F(InputKeyConfigFile, ReadsWithTheRulesOfFormattedInput)
     }
 }
 
-TEST_F(InputKeyConfigFile, LineLackingItsSubInfo1KeepsItAndTheNextLinesStillRead)
-{
+TEST_F(InputKeyConfigFile, LineLackingItsSubInfo1KeepsItAndTheNextLinesStillRead) {
     std::string line3 = Lines(2, 3);
     line3 = line3.substr(0, line3.find("  SubInfo1")) + "\n";
     WriteFile("KeyConfig.txt", Lines(0, 2) + line3 + Lines(3, 8));
@@ -89,8 +82,7 @@ TEST_F(InputKeyConfigFile, LineLackingItsSubInfo1KeepsItAndTheNextLinesStillRead
     ExpectAssignment(expected, "line 3 without SubInfo1");
 }
 
-TEST_F(InputKeyConfigFile, BlanksMatchAnyWhiteSpaceIncludingNone)
-{
+TEST_F(InputKeyConfigFile, BlanksMatchAnyWhiteSpaceIncludingNone) {
     WriteFile("KeyConfig.txt",
               "PadNo=+3 DirectInputType\t=\t6SubInfo0 = 2\r\n\r\nSubInfo1 =\n27000" + Lines(4, 5, "") + Lines(4, 8));
     LoadKeyConfig();
@@ -98,8 +90,7 @@ TEST_F(InputKeyConfigFile, BlanksMatchAnyWhiteSpaceIncludingNone)
     EXPECT_TRUE(Same(g_keyAssignment[1], kFileEntries[4])) << Show(g_keyAssignment[1]);
 }
 
-TEST_F(InputKeyConfigFile, EntryOutsideTheBoundsBecomesTheBuiltInEntry)
-{
+TEST_F(InputKeyConfigFile, EntryOutsideTheBoundsBecomesTheBuiltInEntry) {
     struct Case {
         const char* line;
         bool kept;
@@ -127,7 +118,8 @@ TEST_F(InputKeyConfigFile, EntryOutsideTheBoundsBecomesTheBuiltInEntry)
     for (const Case& c : cases) {
         for (int item : {0, 7}) {
             std::string file;
-            for (int i = 0; i < InputItemCount; ++i) file += i == item ? std::string(c.line) + " \n" : Line(kFileEntries[i]);
+            for (int i = 0; i < InputItemCount; ++i)
+                file += i == item ? std::string(c.line) + " \n" : Line(kFileEntries[i]);
             WriteFile("KeyConfig.txt", file);
             inputtest::ResetInputGlobals();
             LoadKeyConfig();
@@ -146,8 +138,7 @@ TEST_F(InputKeyConfigFile, EntryOutsideTheBoundsBecomesTheBuiltInEntry)
 
 // Whatever the file holds, every entry ends up inside the bounds that the
 // poll, the detection and the tools index with.
-TEST_F(InputKeyConfigFile, DamagedFilesNeverYieldAnEntryOutOfBounds)
-{
+TEST_F(InputKeyConfigFile, DamagedFilesNeverYieldAnEntryOutOfBounds) {
     const std::string good = Lines(0, 8);
     const char junk[] = "-+0123456789 \n\r\t=xP\x80\xff";
     unsigned seed = 7;
@@ -157,8 +148,10 @@ TEST_F(InputKeyConfigFile, DamagedFilesNeverYieldAnEntryOutOfBounds)
             seed = seed * 1103515245u + 12345u;
             size_t at = (seed >> 8) % file.size();
             char c = junk[(seed >> 20) % (sizeof junk - 1)];
-            if (seed & 1) file.insert(at, 1 + (seed >> 4) % 12, c);
-            else file[at] = c;
+            if (seed & 1)
+                file.insert(at, 1 + (seed >> 4) % 12, c);
+            else
+                file[at] = c;
         }
         WriteFile("KeyConfig.txt", file);
         LoadKeyConfig();
@@ -180,23 +173,25 @@ TEST_F(InputKeyConfigFile, DamagedFilesNeverYieldAnEntryOutOfBounds)
     }
 }
 
-TEST_F(InputKeyConfigFile, SaveWritesEightLinesOfTheFixedForm)
-{
+TEST_F(InputKeyConfigFile, SaveWritesEightLinesOfTheFixedForm) {
     memcpy(g_keyAssignment, g_builtInAssignment, sizeof g_keyAssignment);
     SaveKeyConfig();
     std::string text = ReadFile("KeyConfig.txt");
-    EXPECT_EQ(text.substr(0, text.find('\n') + 1),
-              "PadNo = 0  DirectInputType = 0  SubInfo0 = -1  SubInfo1 = 0 \n");
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "PadNo = 0  DirectInputType = 0  SubInfo0 = -1  SubInfo1 = 0 \n");
     std::string expected;
     for (const KeyAssignment& e : g_builtInAssignment) expected += Line(e);
     EXPECT_EQ(text, expected);
 }
 
-TEST_F(InputKeyConfigFile, SaveThenLoadGivesTheSameEntries)
-{
+TEST_F(InputKeyConfigFile, SaveThenLoadGivesTheSameEntries) {
     const KeyAssignment extremes[InputItemCount] = {
-        {-1, TypeKey, 0, -2147483647 - 1}, {2147483647, TypeKey, 255, 2147483647}, {15, TypePov, 3, 35999},
-        {0, TypePov, 0, 0}, {9, TypeButton, 0, 0}, {0, TypeAxisX, 0, 0}, {4, TypeAxisRy, 1, 0},
+        {-1, TypeKey, 0, -2147483647 - 1},
+        {2147483647, TypeKey, 255, 2147483647},
+        {15, TypePov, 3, 35999},
+        {0, TypePov, 0, 0},
+        {9, TypeButton, 0, 0},
+        {0, TypeAxisX, 0, 0},
+        {4, TypeAxisRy, 1, 0},
         {-1, TypeKey, KeyZ, 9000},
     };
     for (const auto* entries : {&kFileEntries, &extremes}) {
@@ -208,8 +203,7 @@ TEST_F(InputKeyConfigFile, SaveThenLoadGivesTheSameEntries)
     }
 }
 
-TEST_F(InputKeyConfigFile, SaveReplacesTheWholeFileAndLeavesNothingElse)
-{
+TEST_F(InputKeyConfigFile, SaveReplacesTheWholeFileAndLeavesNothingElse) {
     WriteFile("KeyConfig.txt", Lines(0, 8) + Lines(0, 8) + "trailing text\n");
     memcpy(g_keyAssignment, g_builtInAssignment, sizeof g_keyAssignment);
     SaveKeyConfig();
@@ -219,8 +213,7 @@ TEST_F(InputKeyConfigFile, SaveReplacesTheWholeFileAndLeavesNothingElse)
     EXPECT_EQ(system("test $(ls -A | wc -l) -eq 1"), 0) << "a temporary file was left behind";
 }
 
-TEST_F(InputKeyConfigFile, SaveThatCannotWriteChangesNothing)
-{
+TEST_F(InputKeyConfigFile, SaveThatCannotWriteChangesNothing) {
     ASSERT_EQ(mkdir("KeyConfig.txt", 0755), 0);
     memcpy(g_keyAssignment, kFileEntries, sizeof g_keyAssignment);
     SaveKeyConfig();

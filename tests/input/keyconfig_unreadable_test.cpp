@@ -8,8 +8,7 @@ namespace {
 
 using InputKeyConfigUnreadable = inputtest::InFreshFolder;
 
-TEST_F(InputKeyConfigUnreadable, FolderNamedKeyConfigGivesTheBuiltInAssignment)
-{
+TEST_F(InputKeyConfigUnreadable, FolderNamedKeyConfigGivesTheBuiltInAssignment) {
     ASSERT_EQ(mkdir("KeyConfig.txt", 0755), 0);
     LoadKeyConfig();
     for (int i = 0; i < InputItemCount; ++i) {

@@ -7,15 +7,13 @@ namespace {
 
 class InputPadPoll : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         kd::Reset();
         ResetInputGlobals();
     }
 };
 
-TEST_F(InputPadPoll, PollsAtMostSixteenJoypadsAndAlwaysTheKeyboard)
-{
+TEST_F(InputPadPoll, PollsAtMostSixteenJoypadsAndAlwaysTheKeyboard) {
     for (int p = 0; p < MaxPads; ++p) kd::g.pads[p].X = 100 + p;
     kd::g.joypadCount = 20;
     kd::PressKey(KeyZ);
@@ -30,8 +28,7 @@ TEST_F(InputPadPoll, PollsAtMostSixteenJoypadsAndAlwaysTheKeyboard)
     EXPECT_EQ(g_keyState[KeyZ], 1);
 }
 
-TEST_F(InputPadPoll, CaptureBaselineFillsOnlyTheBaselines)
-{
+TEST_F(InputPadPoll, CaptureBaselineFillsOnlyTheBaselines) {
     kd::g.joypadCount = 2;
     kd::g.pads[1].POV[2] = 9000;
     kd::PressKey(KeyEscape);
@@ -42,8 +39,7 @@ TEST_F(InputPadPoll, CaptureBaselineFillsOnlyTheBaselines)
     EXPECT_EQ(g_keyState[KeyEscape], 0);
 }
 
-TEST_F(InputPadPoll, BuiltInAssignmentFollowsTheFirstStick)
-{
+TEST_F(InputPadPoll, BuiltInAssignmentFollowsTheFirstStick) {
     struct Case {
         const char* name;
         int x, y;
@@ -82,8 +78,7 @@ const HeldCase kHeldCases[] = {
     {"hat at its angle", {0, TypePov, 1, 9000}, [](kd::State& s) { s.pads[0].POV[1] = 9000; }, true},
     {"hat one step before", {0, TypePov, 1, 9000}, [](kd::State& s) { s.pads[0].POV[1] = 4500; }, false},
     {"hat one step after", {0, TypePov, 1, 9000}, [](kd::State& s) { s.pads[0].POV[1] = 13500; }, false},
-    {"hat centred, entry for up", {0, TypePov, 0, 0},
-     [](kd::State& s) { s.pads[0].POV[0] = PadHatCentred; }, false},
+    {"hat centred, entry for up", {0, TypePov, 0, 0}, [](kd::State& s) { s.pads[0].POV[0] = PadHatCentred; }, false},
     {"button 0x80", {0, TypeButton, 31, 0}, [](kd::State& s) { s.pads[0].Buttons[31] = 0x80; }, true},
     {"button 0xFF", {0, TypeButton, 31, 0}, [](kd::State& s) { s.pads[0].Buttons[31] = 0xFF; }, false},
     {"button 0x01", {0, TypeButton, 31, 0}, [](kd::State& s) { s.pads[0].Buttons[31] = 0x01; }, false},
@@ -93,8 +88,7 @@ const HeldCase kHeldCases[] = {
     {"unknown type", {0, 9, 0, 0}, [](kd::State& s) { s.pads[0].X = -1000; }, false},
 };
 
-TEST_F(InputPadPoll, HeldRulesPerType)
-{
+TEST_F(InputPadPoll, HeldRulesPerType) {
     for (const HeldCase& c : kHeldCases) {
         kd::Reset();
         ResetInputGlobals();
@@ -106,8 +100,7 @@ TEST_F(InputPadPoll, HeldRulesPerType)
     }
 }
 
-TEST_F(InputPadPoll, KeysWorkWithNoJoypad)
-{
+TEST_F(InputPadPoll, KeysWorkWithNoJoypad) {
     g_keyAssignment[ItemDecide] = {-1, TypeKey, KeyZ, 0};
     kd::g.joypadCount = 0;
     kd::PressKey(KeyZ);
@@ -115,8 +108,7 @@ TEST_F(InputPadPoll, KeysWorkWithNoJoypad)
     EXPECT_EQ(g_heldMask, 0x10);
 }
 
-TEST_F(InputPadPoll, ItemsSharingAControlAreHeldTogether)
-{
+TEST_F(InputPadPoll, ItemsSharingAControlAreHeldTogether) {
     g_keyAssignment[ItemUp] = {0, TypeButton, 2, 0};
     g_keyAssignment[ItemBackToTitle] = {0, TypeButton, 2, 0};
     g_keyAssignment[ItemLeft] = {-1, TypeKey, KeyLeft, 0};
@@ -130,8 +122,7 @@ TEST_F(InputPadPoll, ItemsSharingAControlAreHeldTogether)
     EXPECT_EQ(g_heldMask, 0x01) << "no memory of the earlier frame";
 }
 
-TEST_F(InputPadPoll, JoypadNotPolledThisFrameHoldsNothing)
-{
+TEST_F(InputPadPoll, JoypadNotPolledThisFrameHoldsNothing) {
     g_keyAssignment[ItemLeft] = {2, TypeButton, 0, 0};
     g_keyAssignment[ItemRight] = {2, TypeAxisX, -1, 0};
     g_keyAssignment[ItemUp] = {2, TypePov, 0, 0};  // a never-polled state reads hat 0

@@ -16,7 +16,9 @@ std::vector<int> Draws(int seed, int max, int n) {
 }
 
 TEST(KitRandom, StaysWithinZeroToMaxInclusive) {
-    struct Case { int max; };
+    struct Case {
+        int max;
+    };
     const Case cases[] = {{1}, {3}, {639}, {5000}, {INT_MAX}};
     for (const Case& c : cases) {
         std::vector<int> v = Draws(1234, c.max, 4000);

@@ -15,8 +15,7 @@ using KitDraw = KitRunning;
 int LoadPicture(const char* name, int w, int h, uint32_t (*pixel)(int x, int y)) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            ((uint32_t*)((uint8_t*)s->pixels + y * s->pitch))[x] = pixel(x, y) | 0xFF000000u;
+        for (int x = 0; x < w; x++) ((uint32_t*)((uint8_t*)s->pixels + y * s->pitch))[x] = pixel(x, y) | 0xFF000000u;
     std::string path = ScratchPath(name);
     SDL_SaveBMP(s, path.c_str());
     SDL_FreeSurface(s);
@@ -41,15 +40,17 @@ TEST_F(KitDraw, PixelLandsWhereAskedAndOffScreenIsIgnored) {
 }
 
 TEST_F(KitDraw, BoxesHaveAnExclusiveSecondCorner) {
-    struct Case { int x1, y1, x2, y2, filled, pixels; };
+    struct Case {
+        int x1, y1, x2, y2, filled, pixels;
+    };
     const Case cases[] = {
-        {10, 10, 20, 15, 1, 50},     // 10 x 5
-        {10, 10, 20, 15, 0, 26},     // outline of 10 x 5
+        {10, 10, 20, 15, 1, 50},  // 10 x 5
+        {10, 10, 20, 15, 0, 26},  // outline of 10 x 5
         {10, 10, 11, 11, 1, 1},
         {10, 10, 11, 11, 0, 1},
-        {20, 10, 10, 15, 1, 0},      // inverted: nothing
+        {20, 10, 10, 15, 1, 0},  // inverted: nothing
         {10, 15, 20, 10, 0, 0},
-        {10, 10, 10, 20, 1, 0},      // empty
+        {10, 10, 10, 20, 1, 0},  // empty
         {-5000, -5000, 5000, 5000, 1, 640 * 480},
         {-5000, -5000, 5000, 5000, 0, 0},  // outline entirely off screen
         {-2000000000, 100, 2000000000, 101, 1, 640},
@@ -57,7 +58,8 @@ TEST_F(KitDraw, BoxesHaveAnExclusiveSecondCorner) {
     for (const Case& c : cases) {
         ClearScreen();
         DrawBox(c.x1, c.y1, c.x2, c.y2, Red, c.filled);
-        EXPECT_EQ(CountScreen(Red), c.pixels) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2 << " filled " << c.filled;
+        EXPECT_EQ(CountScreen(Red), c.pixels)
+            << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2 << " filled " << c.filled;
     }
     ClearScreen();
     DrawBox(10, 10, 20, 15, Red, 1);
@@ -123,7 +125,10 @@ uint32_t Pale(int, int) { return 0xC8A064; }
 TEST_F(KitDraw, BrightnessMultipliesImagesAndPersists) {
     int img = LoadPicture("pale.bmp", 2, 2, Pale);
     ASSERT_GE(img, 0);
-    struct Case { int r, g, b; uint32_t expected; };
+    struct Case {
+        int r, g, b;
+        uint32_t expected;
+    };
     const Case cases[] = {
         {255, 255, 255, 0xC8A064},
         {128, 128, 128, (200 * 128 / 255) << 16 | (160 * 128 / 255) << 8 | (100 * 128 / 255)},
@@ -149,7 +154,11 @@ uint32_t Halves(int x, int) { return x < 10 ? 0xFF0000 : 0x00FF00; }
 TEST_F(KitDraw, RotationTurnsClockwiseAndMirrorFlips) {
     int img = LoadPicture("halves.bmp", 20, 10, Halves);
     ASSERT_GE(img, 0);
-    struct Case { double angle; int mirror; int redX, redY, greenX, greenY; };
+    struct Case {
+        double angle;
+        int mirror;
+        int redX, redY, greenX, greenY;
+    };
     const Case cases[] = {
         {0.0, 0, 95, 100, 105, 100},
         {0.0, 1, 105, 100, 95, 100},

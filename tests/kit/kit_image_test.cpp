@@ -11,8 +11,7 @@ using KitImages = KitRunning;
 
 // Writes an RGBA PNG with the full libpng writer so it can interlace or
 // use a palette (palette files carry only opaque colours here).
-bool WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>& argb,
-              bool interlaced, bool palette) {
+bool WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>& argb, bool interlaced, bool palette) {
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -31,8 +30,7 @@ bool WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>
             png_byte r = p >> 16, g = p >> 8, b = p, a = p >> 24;
             if (palette) {
                 size_t i = 0;
-                while (i < colours.size() &&
-                       (colours[i].red != r || colours[i].green != g || colours[i].blue != b))
+                while (i < colours.size() && (colours[i].red != r || colours[i].green != g || colours[i].blue != b))
                     i++;
                 if (i == colours.size()) colours.push_back({r, g, b});
                 rows[y].push_back((png_byte)i);
@@ -42,8 +40,8 @@ bool WritePng(const std::string& path, int w, int h, const std::vector<uint32_t>
         }
     }
     png_set_IHDR(png, info, w, h, 8, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGBA,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (palette) png_set_PLTE(png, info, colours.data(), (int)colours.size());
     std::vector<png_bytep> pointers;
     for (auto& row : rows) pointers.push_back(row.data());
@@ -73,7 +71,8 @@ bool WriteBmp(const std::string& path, int w, int h, const std::vector<uint32_t>
 std::vector<uint32_t> Pattern(int w, int h, uint32_t alpha) {
     std::vector<uint32_t> p(w * h);
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) p[y * w + x] = alpha << 24 | (uint32_t)(x * 8 + 1) << 16 | (uint32_t)(y * 8 + 1) << 8 | 0x40;
+        for (int x = 0; x < w; x++)
+            p[y * w + x] = alpha << 24 | (uint32_t)(x * 8 + 1) << 16 | (uint32_t)(y * 8 + 1) << 8 | 0x40;
     return p;
 }
 
@@ -93,10 +92,15 @@ TEST_F(KitImages, BmpBlackIsTransparentOnlyWithTheFlag) {
 }
 
 TEST_F(KitImages, PngsOfEveryKindLoadPixelExact) {
-    struct Case { const char* name; bool interlaced, palette; };
+    struct Case {
+        const char* name;
+        bool interlaced, palette;
+    };
     const Case cases[] = {
-        {"plain.png", false, false}, {"interlaced.png", true, false},
-        {"palette.png", false, true}, {"palette-interlaced.png", true, true},
+        {"plain.png", false, false},
+        {"interlaced.png", true, false},
+        {"palette.png", false, true},
+        {"palette-interlaced.png", true, true},
     };
     const int w = 13, h = 11;
     for (const Case& c : cases) {
@@ -220,12 +224,14 @@ TEST_F(KitImages, StridesStepBetweenTiles) {
 }
 
 TEST_F(KitImages, ASheetTooSmallForItsTilesYieldsNone) {
-    struct Case { int w, h, count, across, down, tw, th; };
+    struct Case {
+        int w, h, count, across, down, tw, th;
+    };
     const Case cases[] = {
-        {80, 16, 13, 13, 1, 8, 16},    // ten digits where thirteen are asked
-        {104, 15, 13, 13, 1, 8, 16},   // one row short
-        {64, 64, 6, 2, 3, 32, 32},     // two rows of three
-        {64, 96, 7, 2, 3, 32, 32},     // more tiles than across x down
+        {80, 16, 13, 13, 1, 8, 16},   // ten digits where thirteen are asked
+        {104, 15, 13, 13, 1, 8, 16},  // one row short
+        {64, 64, 6, 2, 3, 32, 32},    // two rows of three
+        {64, 96, 7, 2, 3, 32, 32},    // more tiles than across x down
     };
     for (const Case& c : cases) {
         std::string path = ScratchPath("small.png");

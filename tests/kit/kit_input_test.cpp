@@ -51,10 +51,13 @@ protected:
 TEST_F(KitInput, AxesScaleWithTheDeadZone) {
     SDL_Joystick* pad = Attach(6, 32, 4);
     ASSERT_EQ(GetJoypadCount(), 1);
-    struct Case { Sint16 raw; int32_t expected; };
+    struct Case {
+        Sint16 raw;
+        int32_t expected;
+    };
     const Case cases[] = {
-        {0, 0}, {32767, 1000}, {-32768, -1000}, {16384, 500}, {-16384, -500},
-        {11000, 0}, {-11000, 0}, {11600, 354}, {-11600, -354},
+        {0, 0},     {32767, 1000}, {-32768, -1000}, {16384, 500},   {-16384, -500},
+        {11000, 0}, {-11000, 0},   {11600, 354},    {-11600, -354},
     };
     for (const Case& c : cases) {
         for (int axis = 0; axis < 6; axis++) SDL_JoystickSetVirtualAxis(pad, axis, c.raw);
@@ -67,11 +70,14 @@ TEST_F(KitInput, AxesScaleWithTheDeadZone) {
 
 TEST_F(KitInput, HatsReadHundredthsOfADegreeClockwiseFromUp) {
     SDL_Joystick* pad = Attach(6, 32, 4);
-    struct Case { Uint8 hat; uint32_t angle; };
+    struct Case {
+        Uint8 hat;
+        uint32_t angle;
+    };
     const Case cases[] = {
-        {SDL_HAT_CENTERED, 0xFFFFFFFFu}, {SDL_HAT_UP, 0}, {SDL_HAT_RIGHTUP, 4500},
-        {SDL_HAT_RIGHT, 9000}, {SDL_HAT_RIGHTDOWN, 13500}, {SDL_HAT_DOWN, 18000},
-        {SDL_HAT_LEFTDOWN, 22500}, {SDL_HAT_LEFT, 27000}, {SDL_HAT_LEFTUP, 31500},
+        {SDL_HAT_CENTERED, 0xFFFFFFFFu}, {SDL_HAT_UP, 0},       {SDL_HAT_RIGHTUP, 4500},   {SDL_HAT_RIGHT, 9000},
+        {SDL_HAT_RIGHTDOWN, 13500},      {SDL_HAT_DOWN, 18000}, {SDL_HAT_LEFTDOWN, 22500}, {SDL_HAT_LEFT, 27000},
+        {SDL_HAT_LEFTUP, 31500},
     };
     for (const Case& c : cases) {
         SDL_JoystickSetVirtualHat(pad, 2, c.hat);
@@ -131,18 +137,20 @@ TEST_F(KitInput, JoypadsKeepTheOrderTheyWereConnectedIn) {
 
 TEST_F(KitInput, JoypadBitsFromTheFirstJoypad) {
     SDL_Joystick* pad = Attach(6, 32, 4);
-    struct Case { int axis; Sint16 raw; Uint8 hat; int button; int bits; };
+    struct Case {
+        int axis;
+        Sint16 raw;
+        Uint8 hat;
+        int button;
+        int bits;
+    };
     const Case cases[] = {
-        {0, -32768, SDL_HAT_CENTERED, -1, 0x2},
-        {0, 32767, SDL_HAT_CENTERED, -1, 0x4},
-        {1, 32767, SDL_HAT_CENTERED, -1, 0x1},
-        {1, -32768, SDL_HAT_CENTERED, -1, 0x8},
-        {0, 5000, SDL_HAT_CENTERED, -1, 0},          // inside the dead zone
-        {3, -32768, SDL_HAT_CENTERED, -1, 0},        // only X and Y count
-        {0, 0, SDL_HAT_RIGHTUP, -1, 0x8 | 0x4},
-        {0, 0, SDL_HAT_LEFTDOWN, -1, 0x1 | 0x2},
-        {0, 0, SDL_HAT_CENTERED, 0, 0x10},
-        {0, 0, SDL_HAT_CENTERED, 27, 0x10 << 27},
+        {0, -32768, SDL_HAT_CENTERED, -1, 0x2}, {0, 32767, SDL_HAT_CENTERED, -1, 0x4},
+        {1, 32767, SDL_HAT_CENTERED, -1, 0x1},  {1, -32768, SDL_HAT_CENTERED, -1, 0x8},
+        {0, 5000, SDL_HAT_CENTERED, -1, 0},    // inside the dead zone
+        {3, -32768, SDL_HAT_CENTERED, -1, 0},  // only X and Y count
+        {0, 0, SDL_HAT_RIGHTUP, -1, 0x8 | 0x4}, {0, 0, SDL_HAT_LEFTDOWN, -1, 0x1 | 0x2},
+        {0, 0, SDL_HAT_CENTERED, 0, 0x10},      {0, 0, SDL_HAT_CENTERED, 27, 0x10 << 27},
         {0, 0, SDL_HAT_CENTERED, 28, 0},
     };
     for (const Case& c : cases) {
@@ -152,19 +160,23 @@ TEST_F(KitInput, JoypadBitsFromTheFirstJoypad) {
         SDL_JoystickSetVirtualHat(pad, 0, c.hat);
         if (c.button >= 0) SDL_JoystickSetVirtualButton(pad, c.button, 1);
         ProcessMessages();
-        EXPECT_EQ(GetJoypadBits(KitInputPad1), c.bits) << c.axis << " " << c.raw << " hat " << (int)c.hat << " button " << c.button;
+        EXPECT_EQ(GetJoypadBits(KitInputPad1), c.bits)
+            << c.axis << " " << c.raw << " hat " << (int)c.hat << " button " << c.button;
         EXPECT_EQ(GetJoypadBits(KitInputKeyPad1), c.bits);
     }
     Detach(pad);
 }
 
 TEST_F(KitInput, KeysReadByScanCodeAndAddToTheBitsWithTheKeyboard) {
-    struct Case { SDL_Scancode key; int code; int bits; };
+    struct Case {
+        SDL_Scancode key;
+        int code;
+        int bits;
+    };
     const Case cases[] = {
-        {SDL_SCANCODE_DOWN, KeyDown, 0x1}, {SDL_SCANCODE_KP_2, KeyNumpad2, 0x1},
-        {SDL_SCANCODE_UP, KeyUp, 0x8}, {SDL_SCANCODE_KP_8, KeyNumpad8, 0x8},
-        {SDL_SCANCODE_Z, KeyZ, 0x10}, {SDL_SCANCODE_LEFT, KeyLeft, 0},
-        {SDL_SCANCODE_F12, KeyF12, 0}, {SDL_SCANCODE_ESCAPE, KeyEscape, 0},
+        {SDL_SCANCODE_DOWN, KeyDown, 0x1},    {SDL_SCANCODE_KP_2, KeyNumpad2, 0x1}, {SDL_SCANCODE_UP, KeyUp, 0x8},
+        {SDL_SCANCODE_KP_8, KeyNumpad8, 0x8}, {SDL_SCANCODE_Z, KeyZ, 0x10},         {SDL_SCANCODE_LEFT, KeyLeft, 0},
+        {SDL_SCANCODE_F12, KeyF12, 0},        {SDL_SCANCODE_ESCAPE, KeyEscape, 0},
     };
     for (const Case& c : cases) {
         Key(c.key, true);
@@ -193,24 +205,24 @@ TEST_F(KitInput, AllKeysReadUpWhenTheWindowLosesFocus) {
 
 // Every scan code of the tools' key-name table.
 const int s_namedCodes[] = {
-    0x0E, 0x0F, 0x1C, 0x2A, 0x36, 0x1D, 0x9D, 0x01, 0x39, 0xC9, 0xD1, 0xCF, 0xC7, 0xCB,
-    0xC8, 0xCD, 0xD0, 0xD2, 0xD3, 0x0C, 0x7D, 0x90, 0x34, 0x35, 0x38, 0xB8, 0x46, 0x27,
-    0x92, 0x1A, 0x1B, 0x91, 0x2B, 0x33, 0x94, 0x79, 0x7B, 0x70, 0xDD, 0x3A, 0xB7, 0xC5,
-    0xDB, 0xDC, 0x45, 0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49, 0x37,
-    0x4E, 0x4A, 0x53, 0xB5, 0x9C, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43,
-    0x44, 0x57, 0x58, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25,
-    0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15,
-    0x2C, 0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+    0x0E, 0x0F, 0x1C, 0x2A, 0x36, 0x1D, 0x9D, 0x01, 0x39, 0xC9, 0xD1, 0xCF, 0xC7, 0xCB, 0xC8, 0xCD, 0xD0, 0xD2, 0xD3,
+    0x0C, 0x7D, 0x90, 0x34, 0x35, 0x38, 0xB8, 0x46, 0x27, 0x92, 0x1A, 0x1B, 0x91, 0x2B, 0x33, 0x94, 0x79, 0x7B, 0x70,
+    0xDD, 0x3A, 0xB7, 0xC5, 0xDB, 0xDC, 0x45, 0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49, 0x37, 0x4E,
+    0x4A, 0x53, 0xB5, 0x9C, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x57, 0x58, 0x1E, 0x30, 0x2E,
+    0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F,
+    0x11, 0x2D, 0x15, 0x2C, 0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
 };
 
 // What a Japanese layout types on the symbol keys.
-struct LayoutKey { SDL_Scancode sc; SDL_Keycode key; };
+struct LayoutKey {
+    SDL_Scancode sc;
+    SDL_Keycode key;
+};
 const LayoutKey s_japanese[] = {
-    {SDL_SCANCODE_MINUS, '-'}, {SDL_SCANCODE_EQUALS, '^'}, {SDL_SCANCODE_LEFTBRACKET, '@'},
-    {SDL_SCANCODE_RIGHTBRACKET, '['}, {SDL_SCANCODE_BACKSLASH, ']'},
-    {SDL_SCANCODE_SEMICOLON, ';'}, {SDL_SCANCODE_APOSTROPHE, ':'},
-    {SDL_SCANCODE_GRAVE, SDLK_UNKNOWN}, {SDL_SCANCODE_COMMA, ','},
-    {SDL_SCANCODE_PERIOD, '.'}, {SDL_SCANCODE_SLASH, '/'},
+    {SDL_SCANCODE_MINUS, '-'},        {SDL_SCANCODE_EQUALS, '^'},         {SDL_SCANCODE_LEFTBRACKET, '@'},
+    {SDL_SCANCODE_RIGHTBRACKET, '['}, {SDL_SCANCODE_BACKSLASH, ']'},      {SDL_SCANCODE_SEMICOLON, ';'},
+    {SDL_SCANCODE_APOSTROPHE, ':'},   {SDL_SCANCODE_GRAVE, SDLK_UNKNOWN}, {SDL_SCANCODE_COMMA, ','},
+    {SDL_SCANCODE_PERIOD, '.'},       {SDL_SCANCODE_SLASH, '/'},
 };
 
 SDL_Keycode JapaneseKey(SDL_Scancode sc) {
@@ -231,23 +243,39 @@ TEST(KitScanCodes, EveryNamedKeyHasAnSdlKey) {
 }
 
 TEST(KitScanCodes, KeysMapToTheirDirectInputCodes) {
-    struct Case { SDL_Scancode sc; SDL_Keycode key; int japanese; int code; };
+    struct Case {
+        SDL_Scancode sc;
+        SDL_Keycode key;
+        int japanese;
+        int code;
+    };
     const Case cases[] = {
-        {SDL_SCANCODE_Z, 'z', 0, 0x2C}, {SDL_SCANCODE_Z, 'y', 0, 0x2C},  // by position
-        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, 0x01}, {SDL_SCANCODE_F12, SDLK_F12, 0, 0x58},
-        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0, 0x9C}, {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 0, 0x9D},
-        {SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, 0, 0xB5}, {SDL_SCANCODE_RALT, SDLK_RALT, 0, 0xB8},
-        {SDL_SCANCODE_PAUSE, SDLK_PAUSE, 0, 0xC5}, {SDL_SCANCODE_LGUI, SDLK_LGUI, 0, 0xDB},
-        {SDL_SCANCODE_EQUALS, '=', 0, 0x0D}, {SDL_SCANCODE_EQUALS, '^', 1, 0x90},
-        {SDL_SCANCODE_LEFTBRACKET, '[', 0, 0x1A}, {SDL_SCANCODE_LEFTBRACKET, '@', 1, 0x91},
-        {SDL_SCANCODE_RIGHTBRACKET, '[', 1, 0x1A}, {SDL_SCANCODE_BACKSLASH, ']', 1, 0x1B},
-        {SDL_SCANCODE_APOSTROPHE, '\'', 0, 0x28}, {SDL_SCANCODE_APOSTROPHE, ':', 1, 0x92},
-        {SDL_SCANCODE_GRAVE, '`', 0, 0x29}, {SDL_SCANCODE_GRAVE, '`', 1, 0x94},
+        {SDL_SCANCODE_Z, 'z', 0, 0x2C},
+        {SDL_SCANCODE_Z, 'y', 0, 0x2C},  // by position
+        {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, 0x01},
+        {SDL_SCANCODE_F12, SDLK_F12, 0, 0x58},
+        {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0, 0x9C},
+        {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 0, 0x9D},
+        {SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, 0, 0xB5},
+        {SDL_SCANCODE_RALT, SDLK_RALT, 0, 0xB8},
+        {SDL_SCANCODE_PAUSE, SDLK_PAUSE, 0, 0xC5},
+        {SDL_SCANCODE_LGUI, SDLK_LGUI, 0, 0xDB},
+        {SDL_SCANCODE_EQUALS, '=', 0, 0x0D},
+        {SDL_SCANCODE_EQUALS, '^', 1, 0x90},
+        {SDL_SCANCODE_LEFTBRACKET, '[', 0, 0x1A},
+        {SDL_SCANCODE_LEFTBRACKET, '@', 1, 0x91},
+        {SDL_SCANCODE_RIGHTBRACKET, '[', 1, 0x1A},
+        {SDL_SCANCODE_BACKSLASH, ']', 1, 0x1B},
+        {SDL_SCANCODE_APOSTROPHE, '\'', 0, 0x28},
+        {SDL_SCANCODE_APOSTROPHE, ':', 1, 0x92},
+        {SDL_SCANCODE_GRAVE, '`', 0, 0x29},
+        {SDL_SCANCODE_GRAVE, '`', 1, 0x94},
         {SDL_SCANCODE_INTERNATIONAL3, SDLK_UNKNOWN, 1, 0x7D},
         {SDL_SCANCODE_INTERNATIONAL4, SDLK_UNKNOWN, 1, 0x79},
         {SDL_SCANCODE_INTERNATIONAL5, SDLK_UNKNOWN, 1, 0x7B},
         {SDL_SCANCODE_INTERNATIONAL2, SDLK_UNKNOWN, 1, 0x70},
-        {SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0, 0}, {SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, 0, 0},
+        {SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, 0, 0},
+        {SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KitScanCodeFor(c.sc, c.key, c.japanese), c.code) << c.sc << " jp " << c.japanese;

@@ -19,23 +19,36 @@ TEST(KitLifecycle, EveryCallFailsHarmlesslyBeforeInit) {
     const int results[] = {
         ProcessMessages() != 0 ? -1 : 0,
         ClearScreen() != 0 ? -1 : 0,
-        SetDrawTarget(KitBackBuffer), FlipScreen(),
-        SetBlendMode(KitBlendAdd, 255), SetDrawBrightness(1, 2, 3),
-        DrawPixel(1, 1, 0xFFFFFF), DrawBox(0, 0, 9, 9, 0xFFFFFF, 1),
-        DrawCircle(5, 5, 5, 0xFFFFFF, 1, 1), DrawImage(0, 0, 0, 1),
-        DrawStretchedImage(0, 0, 9, 9, 0, 1), DrawRotatedImage(0, 0, 1, 0, 0, 1, 0),
-        LoadImage("x.png"), LoadImageTiles("x.png", 3, 3, 1, 8, 8, 0, 0, handles),
+        SetDrawTarget(KitBackBuffer),
+        FlipScreen(),
+        SetBlendMode(KitBlendAdd, 255),
+        SetDrawBrightness(1, 2, 3),
+        DrawPixel(1, 1, 0xFFFFFF),
+        DrawBox(0, 0, 9, 9, 0xFFFFFF, 1),
+        DrawCircle(5, 5, 5, 0xFFFFFF, 1, 1),
+        DrawImage(0, 0, 0, 1),
+        DrawStretchedImage(0, 0, 9, 9, 0, 1),
+        DrawRotatedImage(0, 0, 1, 0, 0, 1, 0),
+        LoadImage("x.png"),
+        LoadImageTiles("x.png", 3, 3, 1, 8, 8, 0, 0, handles),
         GetImageSize(0, &w, &h),
         CreateFontToHandle("Impact", 20, 1, 1, -1, -1, 0, -1),
-        DrawFontString(0, 0, "a", 0xFFFFFF, 0, 0), GetFontStringWidth("a", 0),
-        DrawString(0, 0, "a", 0xFFFFFF), DrawFormatString(0, 0, 0xFFFFFF, "%d", 1),
-        GetStringWidth("abc", 3), GetFormatStringWidth("%d", 1),
-        LoadSound("x.wav", 3, -1), PlaySound(0, KitPlayBack, 1), StopSound(0),
-        SetSoundVolume(100, 0), IsSoundPlaying(0),
-        GetKeyState(keys), GetJoypadCount(), GetJoypadState(1, &pad),
+        DrawFontString(0, 0, "a", 0xFFFFFF, 0, 0),
+        GetFontStringWidth("a", 0),
+        DrawString(0, 0, "a", 0xFFFFFF),
+        DrawFormatString(0, 0, 0xFFFFFF, "%d", 1),
+        GetStringWidth("abc", 3),
+        GetFormatStringWidth("%d", 1),
+        LoadSound("x.wav", 3, -1),
+        PlaySound(0, KitPlayBack, 1),
+        StopSound(0),
+        SetSoundVolume(100, 0),
+        IsSoundPlaying(0),
+        GetKeyState(keys),
+        GetJoypadCount(),
+        GetJoypadState(1, &pad),
     };
-    for (size_t i = 0; i < sizeof results / sizeof results[0]; i++)
-        EXPECT_EQ(results[i], -1) << "call " << i;
+    for (size_t i = 0; i < sizeof results / sizeof results[0]; i++) EXPECT_EQ(results[i], -1) << "call " << i;
     EXPECT_EQ(GetJoypadBits(KitInputKeyPad1), 0);
     EXPECT_EQ(w, 7);
     EXPECT_EQ(h, 9);
@@ -116,7 +129,10 @@ TEST(KitIcon, IconIsLookedUpInTheProgramsTable) {
 
 TEST(KitWindowMode, FullScreenByDefaultWindowAfterChangeWindowMode) {
     UseHeadlessDrivers();
-    struct Case { int windowed; Uint32 flag; };
+    struct Case {
+        int windowed;
+        Uint32 flag;
+    };
     const Case cases[] = {{0, SDL_WINDOW_FULLSCREEN_DESKTOP}, {1, SDL_WINDOW_RESIZABLE}};
     for (const Case& c : cases) {
         ChangeWindowMode(c.windowed);
@@ -142,20 +158,21 @@ uint32_t WindowPixel(int x, int y) {
 }
 
 TEST_F(KitRunningLifecycle, FlipShowsTheScreenLetterboxedInTheWindow) {
-    struct Case { int w, h; int x, y; uint32_t expected; };
+    struct Case {
+        int w, h;
+        int x, y;
+        uint32_t expected;
+    };
     // A red pixel at (10, 10) of the screen, white below the screen's middle row.
     DrawPixel(10, 10, 0xFF0000);
     DrawBox(0, 240, 640, 480, 0xFFFFFF, 1);
     const Case cases[] = {
-        {640, 480, 10, 10, 0xFF0000},
-        {640, 480, 11, 10, 0x000000},
-        {1280, 960, 20, 20, 0xFF0000},   // twice the size
-        {1280, 960, 21, 21, 0xFF0000},
-        {1280, 960, 22, 20, 0x000000},
-        {1280, 480, 330, 10, 0xFF0000},  // bars left and right
-        {1280, 480, 100, 400, 0x000000}, // inside the bar
-        {1280, 480, 400, 400, 0xFFFFFF},
-        {640, 960, 10, 250, 0xFF0000},   // bars above and below
+        {640, 480, 10, 10, 0xFF0000},    {640, 480, 11, 10, 0x000000},
+        {1280, 960, 20, 20, 0xFF0000},  // twice the size
+        {1280, 960, 21, 21, 0xFF0000},   {1280, 960, 22, 20, 0x000000},
+        {1280, 480, 330, 10, 0xFF0000},                                  // bars left and right
+        {1280, 480, 100, 400, 0x000000},                                 // inside the bar
+        {1280, 480, 400, 400, 0xFFFFFF}, {640, 960, 10, 250, 0xFF0000},  // bars above and below
         {640, 960, 10, 100, 0x000000},
     };
     for (const Case& c : cases) {
@@ -169,9 +186,12 @@ TEST_F(KitRunningLifecycle, FlipShowsTheScreenLetterboxedInTheWindow) {
 TEST_F(KitRunningLifecycle, EveryChangeOfTheScreenIsShownAtTheNextFlip) {
     // An unchanged screen is not shown again; any change, down to the last
     // pixel and back to an earlier picture, is.
-    struct Case { int x, y; uint32_t colour; };
+    struct Case {
+        int x, y;
+        uint32_t colour;
+    };
     const Case cases[] = {
-        {10, 10, 0xFF0000}, {10, 10, 0x00FF00}, {10, 10, 0xFF0000},
+        {10, 10, 0xFF0000}, {10, 10, 0x00FF00},   {10, 10, 0xFF0000},
         {10, 10, 0xFF0000}, {639, 479, 0xFFFFFF}, {0, 0, 0x0000FF},
     };
     for (const Case& c : cases) {

@@ -76,7 +76,10 @@ TEST_F(KitSound, EachPlayRestartsTheNextBufferFromTheTop) {
 }
 
 TEST_F(KitSound, MixSaturatesInsteadOfWrapping) {
-    struct Case { int16_t value; int16_t expected; };
+    struct Case {
+        int16_t value;
+        int16_t expected;
+    };
     const Case cases[] = {{20000, 32767}, {-20000, -32768}, {10000, 30000}};
     for (const Case& c : cases) {
         int se = LoadWav("loud.wav", 1000, c.value, 1000, c.value);
@@ -92,7 +95,10 @@ TEST_F(KitSound, VolumeAppliesAtOnceAndStaysForLaterPlays) {
     ASSERT_GE(bgm, 0);
     PlaySound(bgm, KitPlayLoop, 1);
     EXPECT_EQ(Mix(10)[0], 1000);
-    struct Case { int volume; int16_t expected; };
+    struct Case {
+        int volume;
+        int16_t expected;
+    };
     const Case cases[] = {{0, 0}, {128, 1000 * 128 / 255}, {255, 1000}, {-5, 0}, {999, 1000}};
     for (const Case& c : cases) {
         SetSoundVolume(c.volume, bgm);
@@ -121,11 +127,14 @@ TEST_F(KitSound, BackPlaysEndAndLoopedPlaysWrap) {
 }
 
 TEST_F(KitSound, OggLoopPointsAreHonouredInsideTheTrack) {
-    struct Case { const char* file; int start, end, frames; };
+    struct Case {
+        const char* file;
+        int start, end, frames;
+    };
     const Case cases[] = {
         {"loop44.ogg", 11025, 11025 + 5512, 22050},
-        {"outside44.ogg", 0, 22050, 22050},      // the loop runs past the end
-        {"loop22mono.ogg", 2000, 6000, 22050},   // counted at 22050 Hz
+        {"outside44.ogg", 0, 22050, 22050},     // the loop runs past the end
+        {"loop22mono.ogg", 2000, 6000, 22050},  // counted at 22050 Hz
     };
     for (const Case& c : cases) {
         int bgm = LoadSound(SourcePath(std::string("tests/kit/data/") + c.file).c_str(), 3, -1);
@@ -164,9 +173,7 @@ TEST_F(KitSound, BadFilesAndCallsFailQuietly) {
 
 // ---- Ogg files decode on the loader thread ----------------------------------------
 
-int LoadOgg(const char* name) {
-    return LoadSound(SourcePath(std::string("tests/kit/data/") + name).c_str(), 3, -1);
-}
+int LoadOgg(const char* name) { return LoadSound(SourcePath(std::string("tests/kit/data/") + name).c_str(), 3, -1); }
 
 int CountNonZero(const std::vector<int16_t>& out) {
     int n = 0;

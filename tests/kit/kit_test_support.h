@@ -32,9 +32,7 @@ protected:
     void TearDown() override { KitShutdown(); }
 };
 
-inline uint32_t ScreenAt(int x, int y) {
-    return g_kitScreen[y * KitScreenWidth + x] & 0xFFFFFF;
-}
+inline uint32_t ScreenAt(int x, int y) { return g_kitScreen[y * KitScreenWidth + x] & 0xFFFFFF; }
 
 inline int CountScreen(uint32_t colour) {
     int n = 0;
@@ -51,8 +49,7 @@ inline int CountInk() {
 // A scratch folder for files a test writes.
 inline std::string ScratchPath(const std::string& name) {
     const char* tmp = getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/korvel-kit-" +
-           std::to_string(getpid()) + "-" + name;
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/korvel-kit-" + std::to_string(getpid()) + "-" + name;
 }
 
 // A file of the source tree; without KORVEL_SOURCE_DIR, found from where this

@@ -12,7 +12,12 @@ namespace {
 using KitText = KitRunning;
 
 TEST_F(KitText, FaceNamesResolveToTheirStandIns) {
-    struct Case { const char* face; const char* family; const char* style; int bold; };
+    struct Case {
+        const char* face;
+        const char* family;
+        const char* style;
+        int bold;
+    };
     const Case cases[] = {
         {"Impact", "Liberation Sans Narrow", "Bold", 1},
         {"ＭＳ 明朝", "IPAexMincho", "Regular", 0},
@@ -34,13 +39,14 @@ TEST_F(KitText, FaceNamesResolveToTheirStandIns) {
 }
 
 TEST_F(KitText, EveryFaceDrawsInkJapaneseIncluded) {
-    struct Case { const char* face; int size, thickness; const char* text; };
+    struct Case {
+        const char* face;
+        int size, thickness;
+        const char* text;
+    };
     const Case cases[] = {
-        {"Impact", 72, 1, "Project KORVEL"},
-        {"Impact", 24, 1, "CLEAR"},
-        {"NULL", 20, 9, "ゲームスタート"},
-        {"ＭＳ 明朝", 16, 1, "移動と攻撃"},
-        {"MS Mincho", 16, 1, "漢字"},
+        {"Impact", 72, 1, "Project KORVEL"}, {"Impact", 24, 1, "CLEAR"},   {"NULL", 20, 9, "ゲームスタート"},
+        {"ＭＳ 明朝", 16, 1, "移動と攻撃"},  {"MS Mincho", 16, 1, "漢字"},
     };
     for (const Case& c : cases) {
         int font = CreateFontToHandle(c.face, c.size, c.thickness, KitFontEdge, -1, -1, 0, -1);

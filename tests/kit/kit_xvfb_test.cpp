@@ -41,8 +41,10 @@ int WaitChild(pid_t pid, int tenths, void (*tick)(void*) = nullptr, void* arg = 
 pid_t AskInChild(const char* display) {
     pid_t pid = fork();
     if (pid == 0) {
-        if (display) setenv("DISPLAY", display, 1);
-        else unsetenv("DISPLAY");
+        if (display)
+            setenv("DISPLAY", display, 1);
+        else
+            unsetenv("DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
         _exit(AskYesNo(Caption, Question));
     }
@@ -91,8 +93,8 @@ struct Press {
 // Finds the box by its caption and sends it the key; the box may not be up yet.
 void PressKey(void* arg) {
     const Press* press = (const Press*)arg;
-    std::string find = "xwininfo -display " + *press->display +
-                       " -root -tree 2>/dev/null | awk '/\"" + Caption + "\"/{print $1; exit}'";
+    std::string find = "xwininfo -display " + *press->display + " -root -tree 2>/dev/null | awk '/\"" + Caption +
+                       "\"/{print $1; exit}'";
     FILE* pipe = popen(find.c_str(), "r");
     char window[64] = "";
     if (pipe) {
@@ -102,13 +104,16 @@ void PressKey(void* arg) {
     std::string id(window);
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
     if (id.empty()) return;
-    std::string send = "DISPLAY=" + *press->display + " xdotool key --window " + id + " " +
-                       press->key + " >/dev/null 2>&1";
+    std::string send =
+        "DISPLAY=" + *press->display + " xdotool key --window " + id + " " + press->key + " >/dev/null 2>&1";
     system(send.c_str());
 }
 
 TEST_F(KitUnderXvfb, ReturnAnswersYesAndEscapeNo) {
-    struct Case { const char* key; int answer; };
+    struct Case {
+        const char* key;
+        int answer;
+    };
     const Case cases[] = {{"Return", KitAnswerYes}, {"Escape", KitAnswerNo}};
     for (const Case& c : cases) {
         pid_t pid = AskInChild(display_.c_str());
@@ -133,8 +138,8 @@ std::string XSize(const std::string& display, const std::string& what) {
 }
 
 std::string WindowId(const std::string& display, const char* title) {
-    std::string find = "xwininfo -display " + display + " -root -tree 2>/dev/null | awk '/\"" +
-                       title + "\"/{print $1; exit}'";
+    std::string find =
+        "xwininfo -display " + display + " -root -tree 2>/dev/null | awk '/\"" + title + "\"/{print $1; exit}'";
     FILE* pipe = popen(find.c_str(), "r");
     char line[64] = "";
     if (pipe) {
@@ -147,7 +152,11 @@ std::string WindowId(const std::string& display, const char* title) {
 }
 
 TEST_F(KitUnderXvfb, FullScreenFillsTheDesktopAndWindowedIs640x480) {
-    struct Case { int windowed; const char* title; std::string size; };
+    struct Case {
+        int windowed;
+        const char* title;
+        std::string size;
+    };
     const Case cases[] = {
         {0, "kit full screen", XSize(display_, "-root")},
         {1, "kit window", "640x480"},

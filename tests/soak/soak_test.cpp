@@ -120,10 +120,8 @@ bool Finite(double v) { return std::isfinite(v); }
         if (b.State != BulletFlying && b.State != BulletBursting) {
             return Fail() << "bullet " << i << " state " << b.State;
         }
-        if (!Finite(b.X) || !Finite(b.Y) || !Finite(b.Vx) || !Finite(b.Vy) || !Finite(b.R) ||
-            !Finite(b.BurstFrame)) {
-            return Fail() << "bullet " << i << " at " << b.X << "," << b.Y << " speed " << b.Vx
-                          << "," << b.Vy;
+        if (!Finite(b.X) || !Finite(b.Y) || !Finite(b.Vx) || !Finite(b.Vy) || !Finite(b.R) || !Finite(b.BurstFrame)) {
+            return Fail() << "bullet " << i << " at " << b.X << "," << b.Y << " speed " << b.Vx << "," << b.Vy;
         }
         if (!b.Graph) return Fail() << "bullet " << i << " has no picture";
     }
@@ -147,10 +145,9 @@ bool Finite(double v) { return std::isfinite(v); }
             if (m.State != EnemyAlive && m.State != EnemyHit && m.State != EnemyExploding) {
                 return Fail() << "slot " << s << " member " << k << " state " << m.State;
             }
-            if (!Finite(m.X) || !Finite(m.Y) || !Finite(m.Hp) || !Finite(m.HitX) ||
-                !Finite(m.HitY) || !Finite(m.ShakeX) || !Finite(m.Vx) || !Finite(m.BurstFrame)) {
-                return Fail() << "slot " << s << " member " << k << " at " << m.X << "," << m.Y
-                              << " hp " << m.Hp;
+            if (!Finite(m.X) || !Finite(m.Y) || !Finite(m.Hp) || !Finite(m.HitX) || !Finite(m.HitY) ||
+                !Finite(m.ShakeX) || !Finite(m.Vx) || !Finite(m.BurstFrame)) {
+                return Fail() << "slot " << s << " member " << k << " at " << m.X << "," << m.Y << " hp " << m.Hp;
             }
             if (!m.Think || !m.Draw || !m.Damage || !m.Graph) {
                 return Fail() << "slot " << s << " member " << k << " lacks a function";
@@ -174,8 +171,8 @@ bool Finite(double v) { return std::isfinite(v); }
 
 ::testing::AssertionResult ActorsHold() {
     const Player& p = g_player;
-    if (!Finite(p.X) || !Finite(p.Y) || !Finite(p.Vx) || !Finite(p.Vy) || !Finite(p.ShakeX) ||
-        !Finite(p.HitX) || !Finite(p.HitY) || !Finite(p.Hp) || !Finite(p.ElapsedFrames)) {
+    if (!Finite(p.X) || !Finite(p.Y) || !Finite(p.Vx) || !Finite(p.Vy) || !Finite(p.ShakeX) || !Finite(p.HitX) ||
+        !Finite(p.HitY) || !Finite(p.Hp) || !Finite(p.ElapsedFrames)) {
         return Fail() << "player at " << p.X << "," << p.Y << " hp " << p.Hp;
     }
     if (!(p.Sp >= 0.0 && p.Sp <= PlayerSpMax)) return Fail() << "SP " << p.Sp;
@@ -209,9 +206,8 @@ bool Finite(double v) { return std::isfinite(v); }
 
 // Keys the game reads, and a few it does not. F12 stays out: the quit entry
 // of the menu is how the soak ends a "process".
-const int g_noiseKeys[] = {KeyLeft, KeyRight, KeyUp,  KeyDown,    KeyZ,       KeyX,
-                           KeyC,    KeySpace, KeyF2,  KeyReturn,  KeyNumpad2, KeyNumpad8,
-                           KeyLShift, KeyRShift, 0x10, 0x1E};
+const int g_noiseKeys[] = {KeyLeft, KeyRight,  KeyUp,      KeyDown,    KeyZ,      KeyX,      KeyC, KeySpace,
+                           KeyF2,   KeyReturn, KeyNumpad2, KeyNumpad8, KeyLShift, KeyRShift, 0x10, 0x1E};
 
 enum Plan { PlanClear, PlanDie, PlanLeave, PlanWander };
 
@@ -230,7 +226,7 @@ struct Soak {
     Plan plan = PlanWander;
     int gamesStarted = 0;
     long gameFrames = 0;
-    long planMark = 0;        // frame of the plan's next step
+    long planMark = 0;  // frame of the plan's next step
     bool bossSeenThisGame = false;
     int titleTarget = 0;
     int titleVisits = 0;
@@ -282,12 +278,18 @@ struct Soak {
         StopPads();
         // The first visit shows the credits; later ones mostly start a game.
         const int roll = Below(100);
-        if (titleVisits == 1) titleTarget = 3;
-        else if (roll < 72) titleTarget = 0;
-        else if (roll < 82) titleTarget = 3;
-        else if (roll < 90) titleTarget = 2;
-        else if (roll < 96) titleTarget = 1;
-        else titleTarget = 4;
+        if (titleVisits == 1)
+            titleTarget = 3;
+        else if (roll < 72)
+            titleTarget = 0;
+        else if (roll < 82)
+            titleTarget = 3;
+        else if (roll < 90)
+            titleTarget = 2;
+        else if (roll < 96)
+            titleTarget = 1;
+        else
+            titleTarget = 4;
         kd::g.dateTime.Minute = Below(60);
         kd::g.dateTime.Second = Below(60);
     }
@@ -320,9 +322,7 @@ struct Soak {
         bossSeenThisGame = false;
         ReleaseAll();
         // The first two games of a seed clear the stage and lose it; then any.
-        plan = gamesStarted == 1 ? PlanClear
-             : gamesStarted == 2 ? PlanDie
-                                 : (Plan)Below(4);
+        plan = gamesStarted == 1 ? PlanClear : gamesStarted == 2 ? PlanDie : (Plan)Below(4);
         switch (plan) {
         case PlanClear:
             g_player.Defence = 1.0e6;  // shaken by bullets, never hurt
@@ -349,8 +349,10 @@ struct Soak {
         Hold(KeyEscape, false);
         switch (plan) {
         case PlanClear:
-            if (Chance(4)) Noise(3, false);
-            else Hunt();
+            if (Chance(4))
+                Noise(3, false);
+            else
+                Hunt();
             Hold(KeyEscape, false);
             // A push to the boss score, and later to the clear if the boss
             // still stands.
@@ -474,19 +476,18 @@ TEST_P(SoakTest, AnHourOfRandomPlayCrossesEveryScene) {
             if (bytes > heapPeak) heapPeak = bytes;
             ASSERT_LE(bytes, heapBytes + HeapSlackBytes)
                 << "seed " << seed << " frame " << frame << " scene " << g_scene;
-            ASSERT_EQ(blocks, heapBlocks)
-                << "seed " << seed << " frame " << frame << " scene " << g_scene;
+            ASSERT_EQ(blocks, heapBlocks) << "seed " << seed << " frame " << frame << " scene " << g_scene;
         }
     }
 
     const Tally& t = soak.tally;
-    std::printf("seed %u: %ld frames; title %ld, play %ld, clear %ld, game over %ld, credits %ld;"
-                " %d games, %d boss fights, %d clears, %d deaths, %d quits; at most %d bullets;"
-                " heap %+ld bytes after the warm-up\n",
-                seed, frames, t.framesIn[SceneTitle], t.framesIn[ScenePlay],
-                t.framesIn[SceneClear], t.framesIn[SceneGameOver], t.framesIn[SceneCredits],
-                soak.gamesStarted, t.bossFights, t.clears, t.deaths, t.quits, t.maxBullets,
-                heapPeak - heapBytes);
+    std::printf(
+        "seed %u: %ld frames; title %ld, play %ld, clear %ld, game over %ld, credits %ld;"
+        " %d games, %d boss fights, %d clears, %d deaths, %d quits; at most %d bullets;"
+        " heap %+ld bytes after the warm-up\n",
+        seed, frames, t.framesIn[SceneTitle], t.framesIn[ScenePlay], t.framesIn[SceneClear], t.framesIn[SceneGameOver],
+        t.framesIn[SceneCredits], soak.gamesStarted, t.bossFights, t.clears, t.deaths, t.quits, t.maxBullets,
+        heapPeak - heapBytes);
     // A short soak (a sanitized build) need not reach every scene.
     if (frames >= 10000) {
         for (Scene s : {SceneTitle, ScenePlay, SceneClear, SceneGameOver, SceneCredits}) {

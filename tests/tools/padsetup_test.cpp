@@ -1,6 +1,6 @@
 // padsetup against the kit's test double.
-#include "tests/input/input_test_support.h"
 #include "tools/padsetup.h"
+#include "tests/input/input_test_support.h"
 #include "tools/toolscreen.h"
 
 #include <sys/stat.h>
@@ -17,8 +17,7 @@ const KeyAssignment kOldEntries[InputItemCount] = {
     {0, TypeButton, 4, 0}, {0, TypeButton, 5, 0}, {0, TypeButton, 6, 0}, {0, TypeButton, 7, 0},
 };
 
-std::string FileOf(const KeyAssignment (&entries)[InputItemCount])
-{
+std::string FileOf(const KeyAssignment (&entries)[InputItemCount]) {
     std::string text;
     for (const KeyAssignment& e : entries) text += Line(e);
     return text;
@@ -27,19 +26,16 @@ std::string FileOf(const KeyAssignment (&entries)[InputItemCount])
 class ToolsPadSetup : public inputtest::InFreshFolder {
 protected:
     // Starts the tool as RunPadSetup does, so frames can be scripted one by one.
-    void Start()
-    {
+    void Start() {
         ASSERT_EQ(PadSetupStart(), 0);
         waiting_ = 0;
     }
-    int Frame()
-    {
+    int Frame() {
         kd::g.calls.clear();
         return PadSetupFrame(&waiting_);
     }
     // One frame with only this key down, then one with every key up.
-    void Tap(int scanCode)
-    {
+    void Tap(int scanCode) {
         kd::PressKey(scanCode);
         Frame();
         kd::PressKey(scanCode, false);
@@ -50,8 +46,7 @@ protected:
     int32_t waiting_ = 0;
 };
 
-TEST_F(ToolsPadSetup, FailedKitStartEndsAtOnceWithMinusOne)
-{
+TEST_F(ToolsPadSetup, FailedKitStartEndsAtOnceWithMinusOne) {
     WriteFile("KeyConfig.txt", "untouched");
     kd::g.initResult = -1;
     EXPECT_EQ(RunPadSetup(), -1);
@@ -61,14 +56,13 @@ TEST_F(ToolsPadSetup, FailedKitStartEndsAtOnceWithMinusOne)
     EXPECT_EQ(kd::CountOf(kd::Op::SetDrawTarget), 0);
 }
 
-TEST_F(ToolsPadSetup, StartsWindowedWithItsIconAndCaption)
-{
+TEST_F(ToolsPadSetup, StartsWindowedWithItsIconAndCaption) {
     kd::g.closeAfterMessages = 0;
     EXPECT_EQ(RunPadSetup(), 0);
     std::vector<kd::Op> start;
     for (const kd::Call& c : kd::g.calls) start.push_back(c.op);
     std::vector<kd::Op> expected = {kd::Op::SetWindowIcon, kd::Op::SetWindowCaption, kd::Op::ChangeWindowMode,
-                                    kd::Op::KitInit, kd::Op::SetDrawTarget, kd::Op::ProcessMessages,
+                                    kd::Op::KitInit,       kd::Op::SetDrawTarget,    kd::Op::ProcessMessages,
                                     kd::Op::KitShutdown};
     EXPECT_EQ(start, expected);
     EXPECT_EQ(kd::g.calls[0].i[0], 333);
@@ -77,8 +71,7 @@ TEST_F(ToolsPadSetup, StartsWindowedWithItsIconAndCaption)
     EXPECT_EQ(kd::g.calls[4].i[0], KitBackBuffer);
 }
 
-TEST_F(ToolsPadSetup, CloseBeforeAnythingRewritesTheEntriesReadAtStart)
-{
+TEST_F(ToolsPadSetup, CloseBeforeAnythingRewritesTheEntriesReadAtStart) {
     std::string loose;
     for (const KeyAssignment& e : kOldEntries) {
         char line[96];
@@ -107,8 +100,7 @@ TEST_F(ToolsPadSetup, CloseBeforeAnythingRewritesTheEntriesReadAtStart)
     }
 }
 
-TEST_F(ToolsPadSetup, CloseAfterThreeAssignmentsSavesThemWithTheOldFive)
-{
+TEST_F(ToolsPadSetup, CloseAfterThreeAssignmentsSavesThemWithTheOldFive) {
     WriteFile("KeyConfig.txt", FileOf(kOldEntries));
     Start();
     kd::g.joypadCount = 1;
@@ -128,8 +120,7 @@ TEST_F(ToolsPadSetup, CloseAfterThreeAssignmentsSavesThemWithTheOldFive)
     EXPECT_EQ(ReadFile("KeyConfig.txt"), FileOf(expected));
 }
 
-TEST_F(ToolsPadSetup, HeldControlAssignsOneItemOnly)
-{
+TEST_F(ToolsPadSetup, HeldControlAssignsOneItemOnly) {
     kd::g.joypadCount = 1;
     kd::g.pads[0].POV[0] = PadHatCentred;
     Start();
@@ -158,8 +149,7 @@ TEST_F(ToolsPadSetup, HeldControlAssignsOneItemOnly)
     EXPECT_EQ(g_keyAssignment[1].SubInfo0, KeyC);
 }
 
-TEST_F(ToolsPadSetup, DetectionResumesTheFrameAfterTheWaitEnds)
-{
+TEST_F(ToolsPadSetup, DetectionResumesTheFrameAfterTheWaitEnds) {
     Start();
     kd::PressKey(KeyZ);
     Frame();
@@ -175,8 +165,7 @@ TEST_F(ToolsPadSetup, DetectionResumesTheFrameAfterTheWaitEnds)
     EXPECT_EQ(g_currentItem, 2);
 }
 
-TEST_F(ToolsPadSetup, EighthDetectionShowsAllRowsWhiteAndEnds)
-{
+TEST_F(ToolsPadSetup, EighthDetectionShowsAllRowsWhiteAndEnds) {
     const int keys[InputItemCount] = {KeyLeft, KeyRight, KeyUp, KeyDown, KeyZ, KeyX, KeyC, KeyEscape};
     Start();
     for (int i = 0; i < InputItemCount - 1; ++i) Tap(keys[i]);
@@ -189,8 +178,7 @@ TEST_F(ToolsPadSetup, EighthDetectionShowsAllRowsWhiteAndEnds)
     EXPECT_EQ(kd::CountOf(kd::Op::FlipScreen), 1);
 }
 
-TEST_F(ToolsPadSetup, ScreenShowsTheCurrentRowInRed)
-{
+TEST_F(ToolsPadSetup, ScreenShowsTheCurrentRowInRed) {
     memcpy(g_keyAssignment, g_builtInAssignment, sizeof g_keyAssignment);
     Start();
     Tap(KeyZ);
@@ -227,8 +215,7 @@ TEST_F(ToolsPadSetup, ScreenShowsTheCurrentRowInRed)
     }
 }
 
-TEST_F(ToolsPadSetup, EntryWithNoTextShowsAnEmptyRow)
-{
+TEST_F(ToolsPadSetup, EntryWithNoTextShowsAnEmptyRow) {
     Start();
     memcpy(g_keyAssignment, kOldEntries, sizeof g_keyAssignment);
     g_keyAssignment[3].DirectInputType = 9;  // cannot come from the file, but must not show row 2's text
@@ -239,8 +226,7 @@ TEST_F(ToolsPadSetup, EntryWithNoTextShowsAnEmptyRow)
     EXPECT_EQ(strings[7].text, "");
 }
 
-TEST_F(ToolsPadSetup, UnwritableKeyConfigStillEndsNormally)
-{
+TEST_F(ToolsPadSetup, UnwritableKeyConfigStillEndsNormally) {
     ASSERT_EQ(mkdir("KeyConfig.txt", 0755), 0);
     kd::g.closeAfterMessages = 2;
     EXPECT_EQ(RunPadSetup(), 0);

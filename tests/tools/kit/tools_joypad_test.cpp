@@ -20,8 +20,7 @@ namespace {
 
 class ToolsJoypad : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
@@ -42,8 +41,7 @@ protected:
         pad_ = SDL_JoystickOpen(device);
         ASSERT_NE(pad_, nullptr) << SDL_GetError();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (pad_) SDL_JoystickClose(pad_);
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
         if (!oldDir_.empty()) chdir(oldDir_.c_str());
@@ -51,8 +49,7 @@ protected:
         (void)system(cmd.c_str());
     }
     // One padsetup frame after the kit has seen the joystick's new values.
-    void SetupFrame()
-    {
+    void SetupFrame() {
         ASSERT_EQ(ProcessMessages(), 0);
         PadSetupFrame(&waiting_);
     }
@@ -61,8 +58,7 @@ protected:
     int32_t waiting_ = 0;
 };
 
-TEST_F(ToolsJoypad, PadSetupAssignsAxisHatAndButtonAndSavesThem)
-{
+TEST_F(ToolsJoypad, PadSetupAssignsAxisHatAndButtonAndSavesThem) {
     ASSERT_EQ(PadSetupStart(), 0);
     ASSERT_EQ(GetJoypadCount(), 1);
     SetupFrame();
@@ -91,15 +87,14 @@ TEST_F(ToolsJoypad, PadSetupAssignsAxisHatAndButtonAndSavesThem)
               "PadNo = 0  DirectInputType = 0  SubInfo0 = -1  SubInfo1 = 0 \n"
               "PadNo = 0  DirectInputType = 6  SubInfo0 = 1  SubInfo1 = 9000 \n"
               "PadNo = 0  DirectInputType = 7  SubInfo0 = 5  SubInfo1 = 0 \n"
-              "PadNo = 0  DirectInputType = 1  SubInfo0 = 1  SubInfo1 = 0 \n"  // no file at start:
+              "PadNo = 0  DirectInputType = 1  SubInfo0 = 1  SubInfo1 = 0 \n"   // no file at start:
               "PadNo = 0  DirectInputType = 3  SubInfo0 = -1  SubInfo1 = 0 \n"  // the built-in rest
               "PadNo = 0  DirectInputType = 3  SubInfo0 = 1  SubInfo1 = 0 \n"
               "PadNo = 0  DirectInputType = 4  SubInfo0 = -1  SubInfo1 = 0 \n"
               "PadNo = 0  DirectInputType = 4  SubInfo0 = 1  SubInfo1 = 0 \n");
 }
 
-TEST_F(ToolsJoypad, PadCheckHoldsWhatTheJoypadOperates)
-{
+TEST_F(ToolsJoypad, PadCheckHoldsWhatTheJoypadOperates) {
     {
         std::ofstream out("KeyConfig.txt");
         out << "PadNo = 0  DirectInputType = 0  SubInfo0 = -1  SubInfo1 = 0 \n"
