@@ -99,12 +99,14 @@ void ModelRotated(uint32_t* screen, int x, int y, double scale, double angle, co
 
 // ---- Pictures --------------------------------------------------------------------
 // Random colours; alpha 0 for a third, 255 for a third, anything for the rest
-// (kinds: 0 that mix, 1 fully opaque, 2 only 0 and 255).
+// (kinds: 0 that mix, 1 fully opaque, 2 only 0 and 255, with black where
+// alpha is 0, as a BMP holds it).
 std::vector<uint32_t> RandomPixels(int w, int h, int kind, uint32_t seed) {
     std::vector<uint32_t> p((size_t)w * h);
     for (uint32_t& px : p) {
         uint32_t rgb = Next(&seed) & 0xFFFFFF, pick = Next(&seed) % 3;
         uint32_t alpha = kind == 1 ? 255 : pick == 0 ? 0 : pick == 1 ? 255 : kind == 2 ? 255 : Next(&seed) & 0xFF;
+        if (kind == 2 && alpha == 0) rgb = 0;
         px = alpha << 24 | rgb;
     }
     return p;
