@@ -27,7 +27,7 @@ struct Pictures {
     int sprite;      // 32x32 keyed disc, drawn at 20x20
     int big;         // 128x128 keyed disc, turned
     int background;  // 640x480, clouds on black (transparent), as korvel's
-    int soft;        // 560x624, clear around a solid body with a soft rim
+    int soft;        // 560x624, a solid figure before a see-through halo
     int font;
 };
 Pictures g_pictures;
@@ -74,14 +74,17 @@ int Background() {
     return LoadPixels("background.png", 640, 480, p);
 }
 
+// A figure with a faint halo behind it: a quarter solid, a fifth see-through,
+// the rest clear, as the title's character picture.
 int Soft() {
     const int w = 560, h = 624;
     std::vector<uint32_t> p((size_t)w * h);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
-            double dx = (x - w / 2) / 180.0, dy = (y - h / 2) / 290.0;
-            double edge = 1.0 - std::sqrt(dx * dx + dy * dy);  // > 0 inside the body
-            int a = edge <= 0.0 ? 0 : edge >= 0.1 ? 255 : (int)(edge * 2550);
+            double bx = (x - 300) / 110.0, by = (y - 330) / 270.0;
+            double hx = (x - 300) / 175.0, hy = (y - 300) / 175.0;
+            double halo = hx * hx + hy * hy;
+            int a = bx * bx + by * by < 1.0 ? 255 : halo < 1.0 ? 20 + (int)(100 * halo) : 0;
             p[(size_t)y * w + x] =
                 (uint32_t)a << 24 | (uint32_t)(x * 255 / w) << 16 | (uint32_t)(y * 255 / h) << 8 | 0x80;
         }
@@ -141,7 +144,7 @@ void TintedBackground(benchmark::State& state) {
     }
 }
 
-// The title's character picture: mostly clear or solid, a soft rim.
+// The title's character picture.
 void SoftPicture(benchmark::State& state) {
     for (auto _ : state) DrawImage(0, -144, g_pictures.soft, 1);
 }

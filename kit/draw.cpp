@@ -196,33 +196,91 @@ static inline uint32_t PicturePixel(uint32_t d, uint32_t s, uint32_t br, uint32_
 // One row: n screen pixels from n source pixels.
 typedef void (*PictureRow)(uint32_t* dst, const uint32_t* src, int n, const PictureParams& p);
 
-// Pictures with alpha are mostly wholly clear or wholly solid in places, so
-// a block of pixels that is all one or the other takes the cheap way.
-constexpr int AlphaBlock = 8;
+// Four pixels at once in the compiler's generic vectors, which it turns into
+// the machine's own (SSE2, NEON): each half of them widened to 16-bit lanes
+// (blue, green, red, alpha per pixel), where every product of two bytes fits.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint16_t Lanes8 __attribute__((vector_size(16)));
+typedef uint32_t Pixels4 __attribute__((vector_size(16)));
+typedef uint64_t Longs2 __attribute__((vector_size(16)));
+
+static inline Pixels4 LoadPixels(const uint32_t* p) {
+    Pixels4 v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+static inline void StorePixels(uint32_t* p, Pixels4 v) { memcpy(p, &v, sizeof v); }
+static inline Lanes8 LowHalf(Pixels4 v) {
+    const Bytes16 b = (Bytes16)v, zero = {};
+    return (Lanes8)__builtin_shufflevector(b, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+}
+static inline Lanes8 HighHalf(Pixels4 v) {
+    const Bytes16 b = (Bytes16)v, zero = {};
+    return (Lanes8)__builtin_shufflevector(b, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+}
+// Back to bytes; every lane holds 0..255.
+static inline Pixels4 Join(Lanes8 low, Lanes8 high) {
+    return (Pixels4)__builtin_shufflevector((Bytes16)low, (Bytes16)high, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24,
+                                            26, 28, 30);
+}
+static inline Lanes8 Div255(Lanes8 v) { return (v + 1 + (v >> 8)) >> 8; }
+static inline Lanes8 AlphaLanes(Lanes8 v) { return __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7); }
+
+// Brightness per lane; 0 for alpha drops the alpha byte on the way.
+static inline Lanes8 BrightLanes(const PictureParams& p) {
+    const uint16_t b = (uint16_t)p.bb, g = (uint16_t)p.bg, r = (uint16_t)p.br;
+    return Lanes8{b, g, r, 0, b, g, r, 0};
+}
+
+// Two source colours after brightness, alpha byte kept.
+template <bool Bright>
+static inline Lanes8 SourceLanes(Lanes8 s, Lanes8 bright) {
+    return Bright ? Div255(s * bright) : s;
+}
+
+// d + (c - d) * a / 255 truncated: the difference is taken the way it is
+// positive, and its share added or taken off.
+static inline Lanes8 MixLanes(Lanes8 d, Lanes8 c, Lanes8 a) {
+    const Lanes8 up = (Lanes8)(c > d);
+    const Lanes8 q = Div255((((c - d) & up) | ((d - c) & ~up)) * a);
+    return ((d + q) & up) | ((d - q) & ~up);
+}
+
+// PicturePixel for four pixels, in every mode but the additive ones.
+template <int Mode, bool Bright>
+static inline Pixels4 PicturePixels(Pixels4 d, Pixels4 s, Lanes8 bright) {
+    const Pixels4 rgb = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+    const Lanes8 sLow = LowHalf(s), sHigh = HighHalf(s);
+    const Pixels4 c = Bright ? Join(SourceLanes<Bright>(sLow, bright), SourceLanes<Bright>(sHigh, bright)) : s & rgb;
+    if (Mode == ModeCopy) return c;
+    if (Mode == ModeKeyed) {
+        const Pixels4 shown = (Pixels4)((s >> 24) != 0);
+        return (c & shown) | (d & ~shown);
+    }
+    const Lanes8 low = MixLanes(LowHalf(d), SourceLanes<Bright>(sLow, bright), AlphaLanes(sLow));
+    const Lanes8 high = MixLanes(HighHalf(d), SourceLanes<Bright>(sHigh, bright), AlphaLanes(sHigh));
+    return Join(low, high) & rgb;
+}
 
 template <int Mode, bool Bright>
 static void PictureRowOf(uint32_t* __restrict dst, const uint32_t* __restrict src, int n, const PictureParams& p) {
-    const uint32_t br = p.br, bg = p.bg, bb = p.bb, add = p.add;
     int i = 0;
-    if (Mode == ModeKeyed || Mode == ModeMixed || Mode == ModeAddAlpha) {
-        for (; i + AlphaBlock <= n; i += AlphaBlock) {
-            const uint32_t* s = src + i;
-            uint32_t* d = dst + i;
-            uint32_t any = 0, all = 0xFF;
-            for (int k = 0; k < AlphaBlock; k++) {
-                any |= s[k] >> 24;
-                all &= s[k] >> 24;
-            }
-            if (!any) continue;
-            if (all != 0xFF) {
-                for (int k = 0; k < AlphaBlock; k++) d[k] = PicturePixel<Mode, Bright>(d[k], s[k], br, bg, bb, add);
-            } else if (Mode == ModeAddAlpha) {
-                for (int k = 0; k < AlphaBlock; k++) d[k] = PicturePixel<ModeAdd, Bright>(d[k], s[k], br, bg, bb, add);
-            } else {
-                for (int k = 0; k < AlphaBlock; k++) d[k] = SourceColour<Bright>(s[k], br, bg, bb);
-            }
+    if (Mode != ModeAdd && Mode != ModeAddAlpha && (Bright || Mode != ModeCopy)) {
+        const Lanes8 bright = BrightLanes(p);
+        for (; i + 4 <= n; i += 4) {
+            // Clear and solid pixels come in runs: four clear ones change
+            // nothing, four solid ones need no blending.
+            const Pixels4 s = LoadPixels(src + i);
+            const Longs2 alpha = (Longs2)(s & Pixels4{0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u});
+            const uint64_t solid = 0xFF000000FF000000u;
+            if (Mode != ModeCopy && (alpha[0] | alpha[1]) == 0) continue;
+            if (Mode == ModeMixed && (alpha[0] & alpha[1]) == solid)
+                StorePixels(dst + i, PicturePixels<ModeCopy, Bright>(s, s, bright));
+            else
+                StorePixels(dst + i, PicturePixels<Mode, Bright>(LoadPixels(dst + i), s, bright));
         }
     }
+    const uint32_t br = p.br, bg = p.bg, bb = p.bb, add = p.add;
     for (; i < n; i++) dst[i] = PicturePixel<Mode, Bright>(dst[i], src[i], br, bg, bb, add);
 }
 
