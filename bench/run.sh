@@ -25,8 +25,9 @@ trap cleanup EXIT
 
 echo "machine: $(nproc) CPUs, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)"
 echo
-echo "== kit: a busy frame drawn on the software renderer (headless)"
-"${HEADLESS[@]}" "$BUILD/bench/kit_bench"
+echo "== kit: draws on the software renderer (headless; Google Benchmark, 5 repetitions)"
+"${HEADLESS[@]}" "$BUILD/bench/kit_bench" --benchmark_out="$BUILD/bench/kit_bench.json" --benchmark_out_format=json
+echo "  every repetition in $BUILD/bench/kit_bench.json"
 echo
 echo "== start-up to the first frame (headless, fresh process each run)"
 "$BUILD/bench/korvel_startup_bench" "$RUN"
