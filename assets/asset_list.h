@@ -115,5 +115,8 @@ inline std::string PicturePath(const PictureFile& row, int index) {
     return path;
 }
 
+// Pictures are BMP or PNG files, told apart by their names.
+inline bool IsBmp(const std::string& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, ".bmp") == 0; }
+
 // A path without its leading "./": where the file lies under the run folder.
 inline std::string InRunFolder(const std::string& path) { return path.compare(0, 2, "./") ? path : path.substr(2); }
