@@ -101,6 +101,10 @@ int CreateFontToHandle(const char* face, int size, int thickness, int fontType, 
                        int handle);
 int DrawFontString(int x, int y, const char* utf8Text, KitColour colour, int font, KitColour edgeColour);
 int GetFontStringWidth(const char* utf8Text, int font);
+// As DrawFontString, but a text whose drawing (edge included) would reach past
+// x + maxWidth is drawn narrowed to end there; maxWidth below 1 draws nothing.
+int DrawFontStringFitted(int x, int y, const char* utf8Text, KitColour colour, int font, KitColour edgeColour,
+                         int maxWidth);
 // The default font: a 16-pixel Japanese gothic.
 int DrawString(int x, int y, const char* utf8Text, KitColour colour);
 int DrawFormatString(int x, int y, KitColour colour, const char* format, ...) __attribute__((format(printf, 4, 5)));
