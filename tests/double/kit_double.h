@@ -46,6 +46,7 @@ enum class Op {
     SeedRandom,
     GetRandom,
     SleepMilliseconds,
+    DrawFontStringFitted,
 };
 
 struct Call {
