@@ -78,6 +78,7 @@ bool IsDraw(Op op) {
     case Op::DrawStretchedImage:
     case Op::DrawRotatedImage:
     case Op::DrawFontString:
+    case Op::DrawFontStringFitted:
     case Op::DrawString:
     case Op::DrawFormatString:
     case Op::SetBlendMode:
@@ -177,7 +178,8 @@ int ImageHandleOf(const std::string& path) {
 std::vector<std::string> Texts() {
     std::vector<std::string> out;
     for (const Call& c : g.calls) {
-        if (c.op == Op::DrawFontString || c.op == Op::DrawString || c.op == Op::DrawFormatString) {
+        if (c.op == Op::DrawFontString || c.op == Op::DrawFontStringFitted || c.op == Op::DrawString ||
+            c.op == Op::DrawFormatString) {
             out.push_back(c.text);
         }
     }
@@ -341,6 +343,12 @@ int CreateFontToHandle(const char* face, int size, int thickness, int fontType, 
 }
 int DrawFontString(int x, int y, const char* utf8Text, KitColour colour, int font, KitColour edgeColour) {
     kd::RecordDraw(Op::DrawFontString, {x, y, (int)colour, font, (int)edgeColour}, utf8Text ? utf8Text : "");
+    return 0;
+}
+int DrawFontStringFitted(int x, int y, const char* utf8Text, KitColour colour, int font, KitColour edgeColour,
+                         int maxWidth) {
+    kd::RecordDraw(Op::DrawFontStringFitted, {x, y, (int)colour, font, (int)edgeColour, maxWidth},
+                   utf8Text ? utf8Text : "");
     return 0;
 }
 // Widths count one unit of 8 pixels per byte of text: enough for tests of

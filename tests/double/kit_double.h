@@ -58,6 +58,9 @@ enum class Op {
     GetStringWidth,
     GetFormatStringWidth,
     IsSoundPlaying,
+    // Recorded again. Each op's number goes into the call hash, so new ops
+    // go last.
+    DrawFontStringFitted,
 };
 
 struct Call {
