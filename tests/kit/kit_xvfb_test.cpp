@@ -1,14 +1,18 @@
 // Under a private Xvfb with real X input: the Yes/No question box answered
-// with Return and Escape, and the window's size in each mode. Without a
-// display the box fails at once.
+// with Return and Escape, the window's size in each mode and keys held before
+// the window opens or gets the focus. Without a display the box fails at once.
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/kit/kit_test_support.h"
+
+// After the tests' own headers: Xlib's macros (None, Bool) stay out of them.
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -18,11 +22,6 @@ const char* const Question = "フルスクリーンモードで起動します�
 bool OnPath(const char* tool) {
     std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
     return system(command.c_str()) == 0;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
 }
 
 // Waits for a child for up to the given tenths of a second; kills it after.
@@ -62,18 +61,25 @@ protected:
     void SetUp() override {
         if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwininfo"))
             GTEST_SKIP() << "Xvfb, xdotool or xwininfo missing";
-        int n = 77 + getpid() % 100;
-        while (Exists("/tmp/.X" + std::to_string(n) + "-lock")) n++;
-        display_ = ":" + std::to_string(n);
+        // Xvfb picks a free display itself and writes its number to the pipe.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
         xvfb_ = fork();
         if (xvfb_ == 0) {
+            close(fds[0]);
             freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", (char*)nullptr);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                   (char*)nullptr);
             _exit(127);
         }
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        for (int i = 0; i < 100 && !Exists(socket); i++) usleep(100000);
-        ASSERT_TRUE(Exists(socket)) << "Xvfb did not start on " << display_;
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display_ = ":" + number;
     }
     void TearDown() override {
         if (xvfb_ > 0) {
@@ -183,6 +189,138 @@ TEST_F(KitUnderXvfb, FullScreenFillsTheDesktopAndWindowedIs640x480) {
         EXPECT_EQ(seen, c.size) << c.title;
         EXPECT_EQ(WaitChild(pid, 100), 0) << c.title;
     }
+}
+
+// The X server lets go of keys that xdotool holds, without telling any
+// window, when xdotool ends: a key is held while its xdotool runs, and
+// released by another xdotool before that one ends.
+class KitKeysUnderXvfb : public KitUnderXvfb {
+protected:
+    void SetUp() override {
+        KitUnderXvfb::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        x_ = XOpenDisplay(display_.c_str());
+        ASSERT_NE(x_, nullptr);
+        setenv("DISPLAY", display_.c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        while (!holders_.empty()) Release(holders_.back());
+        KitShutdown();
+        if (x_) XCloseDisplay(x_);
+        UseHeadlessDrivers();
+        KitUnderXvfb::TearDown();
+    }
+    bool ServerHolds(const char* key) {
+        char keymap[32];
+        XQueryKeymap(x_, keymap);
+        KeyCode code = XKeysymToKeycode(x_, XStringToKeysym(key));
+        return (keymap[code / 8] & (1 << (code % 8))) != 0;
+    }
+    struct Held {
+        pid_t pid;
+        const char* key;
+    };
+    Held Hold(const char* key) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            execlp("xdotool", "xdotool", "keydown", key, "sleep", "60", (char*)nullptr);
+            _exit(127);
+        }
+        holders_.push_back({pid, key});
+        for (int i = 0; i < 1000 && !ServerHolds(key); i++) usleep(10000);
+        EXPECT_TRUE(ServerHolds(key)) << key;
+        return holders_.back();
+    }
+    void Release(Held held) {
+        std::string up = "DISPLAY=" + display_ + " xdotool keyup " + held.key;
+        EXPECT_EQ(system(up.c_str()), 0);
+        kill(held.pid, SIGTERM);
+        waitpid(held.pid, nullptr, 0);
+        holders_.erase(std::remove_if(holders_.begin(), holders_.end(), [&](Held h) { return h.pid == held.pid; }),
+                       holders_.end());
+    }
+    void AutoRepeat(bool on) {
+        XKeyboardControl control = {};
+        control.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
+        XChangeKeyboardControl(x_, KBAutoRepeatMode, &control);
+        XSync(x_, False);
+    }
+    // Moves the X focus away from every window, or to the kit's.
+    void Focus(bool kit) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(g_kit.window, &info));
+        XSetInputFocus(x_, kit ? info.info.x11.window : None, kit ? RevertToParent : RevertToNone, CurrentTime);
+        XSync(x_, False);
+    }
+    Display* x_ = nullptr;
+    std::vector<Held> holders_;
+};
+
+// Processes messages until the condition holds; false after ten seconds.
+bool PumpUntil(bool (*done)()) {
+    for (int i = 0; i < 1000; i++) {
+        ProcessMessages();
+        if (done()) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+uint8_t KeyAt(int code) {
+    uint8_t keys[256] = {};
+    GetKeyState(keys);
+    return keys[code];
+}
+
+bool KitHasFocus() { return SDL_GetKeyboardFocus() == g_kit.window; }
+
+// padsetup takes the keys as they are right after the kit starts for its
+// baseline: a key held then and released later counts as operated. The key
+// is let go before the server repeats it, or after SDL has seen it repeat.
+TEST_F(KitKeysUnderXvfb, AKeyHeldWhenTheWindowOpensReadsDownUntilReleased) {
+    struct Case {
+        const char* name;
+        bool autoRepeat;
+        int heldMs;
+    };
+    const Case cases[] = {{"no repeat", false, 0}, {"repeated", true, 1500}};
+    for (const Case& c : cases) {
+        AutoRepeat(c.autoRepeat);
+        Held z = Hold("z");
+        ChangeWindowMode(1);
+        ASSERT_EQ(KitInit(), 0) << c.name;
+        EXPECT_EQ(KeyAt(KeyZ), 1) << c.name;
+        EXPECT_EQ(KeyAt(KeyX), 0) << c.name;
+        ASSERT_TRUE(PumpUntil(KitHasFocus)) << c.name;
+        for (int ms = 0; ms < c.heldMs; ms += 10) {
+            ProcessMessages();
+            usleep(10000);
+        }
+        EXPECT_EQ(KeyAt(KeyZ), 1) << c.name << ": still held";
+        Release(z);
+        EXPECT_TRUE(PumpUntil([] { return KeyAt(KeyZ) == 0; })) << c.name << ": released";
+        KitShutdown();
+    }
+}
+
+TEST_F(KitKeysUnderXvfb, AKeyPressedElsewhereReadsDownWhenTheFocusComesBack) {
+    ChangeWindowMode(1);
+    ASSERT_EQ(KitInit(), 0);
+    ASSERT_TRUE(PumpUntil(KitHasFocus));
+    Focus(false);
+    ASSERT_TRUE(PumpUntil([] { return SDL_GetKeyboardFocus() == nullptr; }));
+    AutoRepeat(false);
+    Held x = Hold("x");
+    ProcessMessages();
+    EXPECT_EQ(KeyAt(KeyX), 0) << "pressed while no window of the kit has the focus";
+    Focus(true);
+    ASSERT_TRUE(PumpUntil(KitHasFocus));
+    EXPECT_EQ(KeyAt(KeyX), 1) << "held when the focus came back";
+    Release(x);
+    EXPECT_TRUE(PumpUntil([] { return KeyAt(KeyX) == 0; })) << "released";
 }
 
 }  // namespace
