@@ -1,6 +1,7 @@
 // Input: the keyboard by DirectInput scan code, and raw SDL joysticks as
-// DirectInput joypad states. Joypads may come and go while a program runs;
-// they keep the identifiers 1..16 in the order they were connected.
+// DirectInput joypad states. Joypads may come and go while a program runs; a
+// joypad keeps its identifier 1..16 until it goes, and one plugged in takes
+// the lowest free identifier.
 #include <cstring>
 
 #include "kit/kit_internal.h"
@@ -24,8 +25,7 @@ constexpr int BitButtons = 28;  // buttons 0..27 have joypad bits
 
 static uint8_t s_keys[KitKeyCount];
 static uint8_t s_scanMap[SDL_NUM_SCANCODES];
-static SDL_Joystick* s_pads[MaxPads];
-static int s_padCount;
+static SDL_Joystick* s_pads[MaxPads];  // by identifier - 1; null while free
 
 // ---- Keyboard ---------------------------------------------------------------------------
 struct ScanPair {
@@ -196,37 +196,50 @@ int GetKeyState(uint8_t* keys256) {
 
 // ---- Joypads ---------------------------------------------------------------------------
 static int IsOpen(SDL_JoystickID id) {
-    for (int i = 0; i < s_padCount; i++) {
-        if (SDL_JoystickInstanceID(s_pads[i]) == id) return 1;
+    for (SDL_Joystick* pad : s_pads) {
+        if (pad && SDL_JoystickInstanceID(pad) == id) return 1;
     }
     return 0;
 }
 
-// Opens every joystick not yet open, in device order, while there is room.
+static int FreeSlot() {
+    for (int i = 0; i < MaxPads; i++) {
+        if (!s_pads[i]) return i;
+    }
+    return -1;
+}
+
+// Opens every joystick not yet open, in device order, each in the lowest free
+// slot, while there is one.
 static void RefillPads() {
     int devices = SDL_NumJoysticks();
-    for (int d = 0; d < devices && s_padCount < MaxPads; d++) {
+    for (int d = 0; d < devices; d++) {
+        int slot = FreeSlot();
+        if (slot < 0) return;
         SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(d);
         if (id < 0 || IsOpen(id)) continue;
-        SDL_Joystick* pad = SDL_JoystickOpen(d);
-        if (pad) s_pads[s_padCount++] = pad;
+        s_pads[slot] = SDL_JoystickOpen(d);
     }
 }
 
+// The others keep their numbers: an assignment names a joypad by number.
 static void RemovePad(SDL_JoystickID id) {
-    for (int i = 0; i < s_padCount; i++) {
-        if (SDL_JoystickInstanceID(s_pads[i]) != id) continue;
-        SDL_JoystickClose(s_pads[i]);
-        memmove(&s_pads[i], &s_pads[i + 1], sizeof(s_pads[0]) * (size_t)(s_padCount - i - 1));
-        s_padCount--;
-        s_pads[s_padCount] = nullptr;
+    for (SDL_Joystick*& pad : s_pads) {
+        if (!pad || SDL_JoystickInstanceID(pad) != id) continue;
+        SDL_JoystickClose(pad);
+        pad = nullptr;
         return;
     }
 }
 
+// The highest identifier in use, so that a joypad behind a free one is still
+// polled.
 int GetJoypadCount() {
     if (!g_kit.running) return -1;
-    return s_padCount;
+    for (int i = MaxPads; i > 0; i--) {
+        if (s_pads[i - 1]) return i;
+    }
+    return 0;
 }
 
 static int32_t ScaleAxis(Sint16 raw, int deadZone) {
@@ -251,11 +264,17 @@ static uint32_t HatAngle(Uint8 hat) {
 }
 
 int GetJoypadState(int id, PadDirectState* state) {
-    if (!g_kit.running || !state || id < 1 || id > s_padCount) return -1;
+    if (!g_kit.running || !state || id < 1 || id > GetJoypadCount()) return -1;
     SDL_Joystick* pad = s_pads[id - 1];
-    // Controls the joypad lacks read as at rest, so states compare equal.
+    // Controls the joypad lacks read as at rest, so states compare equal; a
+    // free identifier reads as a joypad at rest.
     PadDirectState s;
     memset(&s, 0, sizeof s);
+    for (uint32_t& pov : s.POV) pov = HatCentred;
+    if (!pad) {
+        *state = s;
+        return 0;
+    }
     int axes = SDL_JoystickNumAxes(pad);
     int32_t* axisFields[AxisCount] = {&s.X, &s.Y, &s.Z, &s.Rx, &s.Ry, &s.Rz};
     for (int a = 0; a < AxisCount && a < axes; a++) *axisFields[a] = ScaleAxis(SDL_JoystickGetAxis(pad, a), DeadZone);
@@ -343,8 +362,9 @@ void KitInputStart() {
 }
 
 void KitInputStop() {
-    for (int i = 0; i < s_padCount; i++) SDL_JoystickClose(s_pads[i]);
+    for (SDL_Joystick* pad : s_pads) {
+        if (pad) SDL_JoystickClose(pad);
+    }
     memset(s_pads, 0, sizeof s_pads);
-    s_padCount = 0;
     memset(s_keys, 0, sizeof s_keys);
 }
