@@ -66,6 +66,8 @@ void KitSoundStop();
 void KitInputStart();
 void KitInputStop();
 void KitInputEvent(const SDL_Event* event);
+// Once per message processing, after the events.
+void KitInputPoll();
 // The DirectInput scan code of an SDL scancode, given the character the
 // current layout puts on it and whether the layout is Japanese; 0 if none.
 int KitScanCodeFor(SDL_Scancode scancode, SDL_Keycode keycode, int japanese);

@@ -185,6 +185,7 @@ int ProcessMessages() {
             s_shownValid = 0;
         KitInputEvent(&event);
     }
+    KitInputPoll();
     return g_kit.closed;
 }
 

@@ -92,6 +92,9 @@ constexpr long HeapSlackBytes = 4096;
 constexpr long DefaultTotalFrames = 216000;
 constexpr int SeedCount = 4;
 constexpr int WarmUpFrames = 600;
+// A game meant to reach the clear is left after this long (the computer
+// player alone clears in under two minutes).
+constexpr long ClearGiveUpFrames = 60 * 60 * 5;
 
 long TotalFrames() {
     const char* text = std::getenv("KORVEL_SOAK_FRAMES");
@@ -327,17 +330,12 @@ struct Soak {
         case PlanClear:
             g_player.Defence = 1.0e6;  // shaken by bullets, never hurt
             StopPads();
-            planMark = 300 + Below(2400);
+            planMark = ClearGiveUpFrames;
             break;
         case PlanDie: planMark = 300 + Below(2400); break;
         case PlanLeave: planMark = 60 + Below(3000); break;
         case PlanWander: planMark = 3000 + Below(9000); break;
         }
-    }
-
-    void Hunt() {
-        HuntStep();
-        Hold(KeyX, g_player.Sp >= 400.0 && Chance(30));
     }
 
     void SteerPlay() {
@@ -349,18 +347,12 @@ struct Soak {
         Hold(KeyEscape, false);
         switch (plan) {
         case PlanClear:
+            // The computer player, with a hand that slips now and then.
             if (Chance(4))
                 Noise(3, false);
             else
-                Hunt();
-            Hold(KeyEscape, false);
-            // A push to the boss score, and later to the clear if the boss
-            // still stands.
-            if (gameFrames == planMark && g_player.Score < 100000) g_player.Score = 100000;
-            if (gameFrames > planMark + 5400 && g_background.Phase == PhaseBossFight) {
-                g_player.Score = 200000;
-            }
-            if (gameFrames > planMark + 9000) Hold(KeyEscape, true);  // give up
+                HuntStep();
+            Hold(KeyEscape, gameFrames > planMark);  // give up
             break;
         case PlanDie:
             if (gameFrames < planMark) {
