@@ -481,9 +481,6 @@ std::vector<std::string> RunRecording(std::ofstream* frames) {
         }
         callsBefore = line.calls;
         if (frame % MarkEvery == 0 || !goOn) lines.push_back(Format(line));
-        std::fprintf(stderr, "f%d scene %d score %d phase %d hp %.0f sp %.0f groups %d bullets %d boss %d\n", frame,
-                     (int)g_scene, g_player.Score, g_background.Phase, g_player.Hp, g_player.Sp, g_groupCount,
-                     g_bulletCount, Boss() ? (int)Boss()->Hp : -1);
         if (!goOn) break;
     }
     return lines;
