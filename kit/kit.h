@@ -101,6 +101,10 @@ int CreateFontToHandle(const char* face, int size, int thickness, int fontType, 
                        int handle);
 int DrawFontString(int x, int y, const char* utf8Text, KitColour colour, int font, KitColour edgeColour);
 int GetFontStringWidth(const char* utf8Text, int font);
+// As DrawFontString, but a text whose drawing (edge included) would reach past
+// x + maxWidth is drawn narrowed to end there; maxWidth below 1 draws nothing.
+int DrawFontStringFitted(int x, int y, const char* utf8Text, KitColour colour, int font, KitColour edgeColour,
+                         int maxWidth);
 // The default font: a 16-pixel Japanese gothic.
 int DrawString(int x, int y, const char* utf8Text, KitColour colour);
 int DrawFormatString(int x, int y, KitColour colour, const char* format, ...) __attribute__((format(printf, 4, 5)));
@@ -140,8 +144,11 @@ static_assert(sizeof(PadDirectState) == 80, "PadDirectState must be 80 bytes");
 constexpr int KitKeyCount = 256;
 // Fills 256 bytes by DirectInput scan code: 1 while down.
 int GetKeyState(uint8_t* keys256);
+// Joypads keep their identifier 1..16 while connected; one plugged in takes the
+// lowest free identifier. The count is the highest identifier in use (0: none).
 int GetJoypadCount();
-// id 1..16; fills *state (returns -1 and zeroes nothing on a bad id).
+// id 1..count; a free identifier reads as a joypad at rest (hats centred).
+// Fills *state (returns -1 and touches nothing on any other id).
 int GetJoypadState(int id, PadDirectState* state);
 constexpr int KitInputPad1 = 1;
 constexpr int KitInputKeyPad1 = 0x1001;

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -109,17 +110,20 @@ struct CachedText {
     KitColour colour, edgeColour;
     uint32_t hash;
     unsigned lastUse;
+    int limit;  // widest picture allowed, NoLimit for a plain draw
     int w, h;
     uint32_t* pixels;
     char text[CacheTextBytes];
 };
+constexpr int NoLimit = INT_MAX;
 static CachedText s_cache[CacheEntries];
 static unsigned s_useClock;
 
-static uint32_t HashText(const char* text, int font, KitColour colour, KitColour edge) {
+static uint32_t HashText(const char* text, int font, KitColour colour, KitColour edge, int limit) {
     uint32_t h = 2166136261u;
     for (const unsigned char* p = (const unsigned char*)text; *p; p++) h = (h ^ *p) * 16777619u;
     h = (h ^ (uint32_t)font) * 16777619u;
+    h = (h ^ (uint32_t)limit) * 16777619u;
     h = (h ^ colour) * 16777619u;
     return (h ^ edge) * 16777619u;
 }
@@ -198,43 +202,86 @@ static uint32_t* RenderText(const KitFont* font, const char* text, KitColour col
     return pixels;
 }
 
-static const CachedText* CachedRender(int fontHandle, const char* text, KitColour colour, KitColour edgeColour) {
+// Narrows a straight-alpha picture to newW columns, each the mean of the
+// source columns it covers weighted by their overlap and alpha, so strokes
+// keep their weight instead of dropping out.
+static uint32_t* NarrowPicture(const uint32_t* src, int w, int h, int newW) {
+    uint32_t* out = (uint32_t*)calloc((size_t)newW * (size_t)h, 4);
+    if (!out) return nullptr;
+    // Source column i covers [i * newW, (i + 1) * newW), output column j
+    // covers [j * w, (j + 1) * w): both span w * newW units.
+    for (int y = 0; y < h; y++) {
+        const uint32_t* row = src + (size_t)y * w;
+        for (int j = 0; j < newW; j++) {
+            int64_t start = (int64_t)j * w, end = start + w;
+            int64_t sumA = 0, sum[3] = {0, 0, 0};
+            for (int i = (int)(start / newW); i < w && (int64_t)i * newW < end; i++) {
+                int64_t lo = (int64_t)i * newW > start ? (int64_t)i * newW : start;
+                int64_t hi = (int64_t)(i + 1) * newW < end ? (int64_t)(i + 1) * newW : end;
+                int64_t a = (int64_t)(row[i] >> 24) * (hi - lo);
+                sumA += a;
+                for (int c = 0; c < 3; c++) sum[c] += a * ((row[i] >> (8 * c)) & 0xFF);
+            }
+            if (sumA == 0) continue;
+            uint32_t pixel = (uint32_t)((sumA + w / 2) / w) << 24;
+            for (int c = 0; c < 3; c++) pixel |= (uint32_t)((sum[c] + sumA / 2) / sumA) << (8 * c);
+            out[(size_t)y * newW + j] = pixel;
+        }
+    }
+    return out;
+}
+
+// Renders text, narrowed where it is wider than limit.
+static uint32_t* RenderTextWithin(const KitFont* font, const char* text, KitColour colour, KitColour edgeColour,
+                                  int limit, int* outW, int* outH) {
+    uint32_t* pixels = RenderText(font, text, colour, edgeColour, outW, outH);
+    if (!pixels || *outW <= limit) return pixels;
+    uint32_t* narrowed = NarrowPicture(pixels, *outW, *outH, limit);
+    free(pixels);
+    *outW = limit;
+    return narrowed;
+}
+
+static const CachedText* CachedRender(int fontHandle, const char* text, KitColour colour, KitColour edgeColour,
+                                      int limit) {
     const KitFont* font = FindFont(fontHandle);
     if (!font || !text || !*text || strlen(text) >= CacheTextBytes) return nullptr;
     if (!font->edge) edgeColour = 0;
-    uint32_t hash = HashText(text, fontHandle, colour, edgeColour);
+    uint32_t hash = HashText(text, fontHandle, colour, edgeColour, limit);
     s_useClock++;
     CachedText* oldest = &s_cache[0];
     for (CachedText& entry : s_cache) {
         if (entry.used && entry.hash == hash && entry.font == fontHandle && entry.colour == colour &&
-            entry.edgeColour == edgeColour && strcmp(entry.text, text) == 0) {
+            entry.edgeColour == edgeColour && entry.limit == limit && strcmp(entry.text, text) == 0) {
             entry.lastUse = s_useClock;
             return &entry;
         }
         if (!entry.used || (oldest->used && entry.lastUse < oldest->lastUse)) oldest = &entry;
     }
     int w = 0, h = 0;
-    uint32_t* pixels = RenderText(font, text, colour, edgeColour, &w, &h);
+    uint32_t* pixels = RenderTextWithin(font, text, colour, edgeColour, limit, &w, &h);
     if (!pixels) return nullptr;
     free(oldest->pixels);
-    *oldest = CachedText{1, fontHandle, colour, edgeColour, hash, s_useClock, w, h, pixels, ""};
+    *oldest = CachedText{1, fontHandle, colour, edgeColour, hash, s_useClock, limit, w, h, pixels, ""};
     snprintf(oldest->text, sizeof oldest->text, "%s", text);
     return oldest;
 }
 
-static int DrawText(int x, int y, const char* text, KitColour colour, int fontHandle, KitColour edgeColour) {
+// limit: the widest the drawn picture may be, edge included.
+static int DrawText(int x, int y, const char* text, KitColour colour, int fontHandle, KitColour edgeColour,
+                    int limit = NoLimit) {
     const KitFont* font = FindFont(fontHandle);
     if (!font || !text) return -1;
-    if (!*text) return 0;
+    if (!*text || limit < 1) return 0;
     int pad = font->edge ? 1 : 0;
-    const CachedText* cached = CachedRender(fontHandle, text, colour, edgeColour);
+    const CachedText* cached = CachedRender(fontHandle, text, colour, edgeColour, limit);
     if (cached) {
         KitBlitPicture(x - pad, y - pad, cached->pixels, cached->w, cached->h, cached->w, 1, 0);
         return 0;
     }
     // Too long for the cache: render, draw, forget.
     int w = 0, h = 0;
-    uint32_t* pixels = RenderText(font, text, colour, edgeColour, &w, &h);
+    uint32_t* pixels = RenderTextWithin(font, text, colour, edgeColour, limit, &w, &h);
     if (!pixels) return -1;
     KitBlitPicture(x - pad, y - pad, pixels, w, h, w, 1, 0);
     free(pixels);
@@ -267,6 +314,16 @@ static int TextWidth(const char* text, int fontHandle) {
 
 int DrawFontString(int x, int y, const char* utf8Text, KitColour colour, int font, KitColour edgeColour) {
     return DrawText(x, y, utf8Text, colour, font, edgeColour);
+}
+
+int DrawFontStringFitted(int x, int y, const char* utf8Text, KitColour colour, int font, KitColour edgeColour,
+                         int maxWidth) {
+    const KitFont* kitFont = FindFont(font);
+    if (!kitFont) return -1;
+    // The picture starts one edge pixel left of x.
+    int pad = kitFont->edge ? 1 : 0;
+    int limit = maxWidth < 1 ? 0 : (maxWidth > NoLimit - pad ? NoLimit : maxWidth + pad);
+    return DrawText(x, y, utf8Text, colour, font, edgeColour, limit);
 }
 
 int GetFontStringWidth(const char* utf8Text, int font) { return TextWidth(utf8Text, font); }

@@ -1,5 +1,5 @@
-// Input: virtual joysticks read as PadDirectState and joypad bits, hot-plug
-// order, the keyboard by scan code and the scan-code table.
+// Input: virtual joysticks read as PadDirectState and joypad bits, stable
+// joypad numbers, the keyboard by scan code and the scan-code table.
 #include <cstring>
 #include <set>
 
@@ -111,27 +111,58 @@ TEST_F(KitInput, ButtonsAndMissingControlsGiveFixedBytes) {
     Detach(big);
 }
 
-TEST_F(KitInput, JoypadsKeepTheOrderTheyWereConnectedIn) {
-    SDL_Joystick* a = Attach(6, 32, 4);
-    SDL_Joystick* b = Attach(6, 32, 4);
-    SDL_JoystickSetVirtualButton(b, 1, 1);
-    ASSERT_EQ(GetJoypadCount(), 2);
-    EXPECT_EQ(Read(1).Buttons[1], 0);
-    EXPECT_EQ(Read(2).Buttons[1], 0x80);
-    Detach(a);
-    EXPECT_EQ(GetJoypadCount(), 1);
-    EXPECT_EQ(Read(1).Buttons[1], 0x80);
-    SDL_Joystick* c = Attach(6, 32, 4);
-    SDL_JoystickSetVirtualButton(c, 2, 1);
-    EXPECT_EQ(GetJoypadCount(), 2);
-    EXPECT_EQ(Read(2).Buttons[2], 0x80);
+// Each joypad is told apart by the one button it holds.
+TEST_F(KitInput, JoypadsKeepTheirNumbersWhileOthersComeAndGo) {
+    SDL_Joystick* pads[4] = {};
+    auto plug = [&](int k) {
+        pads[k] = Attach(6, 32, 4);
+        SDL_JoystickSetVirtualButton(pads[k], k, 1);
+    };
+    PadDirectState rest;
+    memset(&rest, 0, sizeof rest);
+    for (uint32_t& pov : rest.POV) pov = 0xFFFFFFFFu;
+    // Joypad k (or -1: none) expected behind identifiers 1..4 after each step.
+    struct Step {
+        const char* what;
+        int plug, unplug;
+        int count;
+        int at[4];
+    };
+    const Step steps[] = {
+        {"three plugged in", -1, -1, 3, {0, 1, 2, -1}},       {"the second goes, held", -1, 1, 3, {0, -1, 2, -1}},
+        {"a new one fills the gap", 3, -1, 3, {0, 3, 2, -1}}, {"the first goes", -1, 0, 3, {-1, 3, 2, -1}},
+        {"the last goes", -1, 2, 2, {-1, 3, -1, -1}},         {"one more takes the lowest", 1, -1, 2, {1, 3, -1, -1}},
+    };
+    plug(0);
+    plug(1);
+    plug(2);
+    for (const Step& step : steps) {
+        if (step.plug >= 0) plug(step.plug);
+        if (step.unplug >= 0) {
+            Detach(pads[step.unplug]);
+            pads[step.unplug] = nullptr;
+        }
+        ProcessMessages();
+        EXPECT_EQ(GetJoypadCount(), step.count) << step.what;
+        for (int id = 1; id <= step.count; id++) {
+            PadDirectState s = Read(id);
+            int k = step.at[id - 1];
+            if (k < 0) {
+                EXPECT_EQ(memcmp(&s, &rest, sizeof s), 0) << step.what << ": a free number reads at rest, id " << id;
+            } else {
+                for (int b = 0; b < 4; b++)
+                    EXPECT_EQ(s.Buttons[b], b == k ? 0x80 : 0) << step.what << ": id " << id << " button " << b;
+            }
+        }
+    }
     PadDirectState untouched;
     memset(&untouched, 0x11, sizeof untouched);
     const int bad[] = {0, 3, 17, -1};
     for (int id : bad) EXPECT_EQ(GetJoypadState(id, &untouched), -1) << id;
     EXPECT_EQ(untouched.X, 0x11111111);
-    Detach(b);
-    Detach(c);
+    for (SDL_Joystick* pad : pads) {
+        if (pad) Detach(pad);
+    }
     EXPECT_EQ(GetJoypadCount(), 0);
 }
 

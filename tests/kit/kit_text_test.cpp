@@ -2,6 +2,7 @@
 // (Japanese included), edges, widths and the cache.
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -132,6 +133,69 @@ TEST_F(KitText, CachedTextDrawsTheSameAsFreshText) {
     DrawFontString(5, 5, "Press Z", 0x00FFFF, font, 0);
     EXPECT_EQ(CountScreen(0xFFFF00), 0);
     EXPECT_GT(CountScreen(0x00FFFF), 20);
+}
+
+struct InkBounds {
+    int left = KitScreenWidth, right = -1, top = KitScreenHeight, bottom = -1, count = 0;
+};
+
+InkBounds FindInk() {
+    InkBounds b;
+    for (int y = 0; y < KitScreenHeight; y++) {
+        for (int x = 0; x < KitScreenWidth; x++) {
+            if (ScreenAt(x, y) == 0) continue;
+            b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+            b.count++;
+        }
+    }
+    return b;
+}
+
+TEST_F(KitText, FittedTextEndsByItsLimitAndIsPlainWhereItFits) {
+    const int x = 20;
+    for (int fontType : {KitFontEdge, 0}) {
+        int font = CreateFontToHandle("Impact", 72, 1, fontType, -1, -1, 0, -1);
+        ASSERT_GE(font, 0);
+        ClearScreen();
+        DrawFontString(x, 100, "Project KORVEL", 0xFF0000, font, 0x00FF00);
+        const InkBounds plain = FindInk();
+        std::vector<uint32_t> plainScreen(g_kitScreen, g_kitScreen + 640 * 480);
+        ASSERT_GT(plain.right, x + 300) << fontType;
+
+        // Room enough, the edge's pixel included: exactly the plain draw.
+        const int room = GetFontStringWidth("Project KORVEL", font) + (fontType == KitFontEdge ? 1 : 0);
+        ClearScreen();
+        EXPECT_EQ(DrawFontStringFitted(x, 100, "Project KORVEL", 0xFF0000, font, 0x00FF00, room), 0);
+        EXPECT_TRUE(std::equal(plainScreen.begin(), plainScreen.end(), g_kitScreen)) << fontType;
+        ClearScreen();
+        DrawFontStringFitted(x, 100, "Project KORVEL", 0xFF0000, font, 0x00FF00, room - 1);
+        EXPECT_FALSE(std::equal(plainScreen.begin(), plainScreen.end(), g_kitScreen)) << fontType;
+
+        for (int maxWidth : {400, 250, 37}) {
+            ClearScreen();
+            EXPECT_EQ(DrawFontStringFitted(x, 100, "Project KORVEL", 0xFF0000, font, 0x00FF00, maxWidth), 0);
+            const InkBounds fitted = FindInk();
+            EXPECT_LT(fitted.right, x + maxWidth) << fontType << " " << maxWidth;
+            EXPECT_GE(fitted.right, x + maxWidth - 4) << fontType << " " << maxWidth;
+            EXPECT_GE(fitted.left, x - 1) << fontType << " " << maxWidth;
+            EXPECT_LE(fitted.left, plain.left) << fontType << " " << maxWidth;
+            EXPECT_EQ(fitted.top, plain.top) << fontType << " " << maxWidth;
+            EXPECT_EQ(fitted.bottom, plain.bottom) << fontType << " " << maxWidth;
+            // Narrowed, not cut: the ink shrinks with the width, no faster.
+            EXPECT_GT(fitted.count * (plain.right - x), plain.count * maxWidth / 2) << fontType << " " << maxWidth;
+        }
+        ClearScreen();
+        EXPECT_EQ(DrawFontStringFitted(x, 100, "Project KORVEL", 0xFF0000, font, 0x00FF00, 0), 0);
+        EXPECT_EQ(FindInk().count, 0) << fontType;
+    }
+    // Longer than the cache holds.
+    int font = CreateFontToHandle("Impact", 24, 1, KitFontEdge, -1, -1, 0, -1);
+    std::string longText(2000, 'W');
+    ClearScreen();
+    EXPECT_EQ(DrawFontStringFitted(x, 300, longText.c_str(), 0xFFFFFF, font, 0, 500), 0);
+    EXPECT_LT(FindInk().right, x + 500);
+    EXPECT_GT(FindInk().count, 500);
 }
 
 TEST_F(KitText, FormattedDrawAndLongTextsAreSafe) {
