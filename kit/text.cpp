@@ -293,7 +293,7 @@ static int TextWidth(const char* text, int fontHandle) {
     if (!font || !text) return -1;
     if (!*text) return 0;
     const bool cacheable = strlen(text) < CacheTextBytes;
-    const uint32_t hash = HashText(text, fontHandle, 0, 0);
+    const uint32_t hash = HashText(text, fontHandle, 0, 0, 0);
     CachedWidth* oldest = &s_widths[0];
     for (CachedWidth& entry : s_widths) {
         if (cacheable && entry.used && entry.hash == hash && entry.font == fontHandle &&
