@@ -243,7 +243,7 @@ int SetDrawTarget(int screen) {
 }
 int FlipScreen() {
     int wait = g.capFlips ? KitFlipDelayMs(&g.nextFlipMs, g.nowMs) : 0;
-    kd::RecordDraw(Op::FlipScreen, {wait});
+    kd::RecordDraw(Op::FlipScreen, {});
     if (g.sleepAdvancesClock && wait > 0) g.nowMs = (int)(((unsigned)g.nowMs + (unsigned)wait) & 0x7FFFFFFFu);
     return 0;
 }

@@ -81,8 +81,8 @@ struct State {
     int msPerClockRead;             // added to nowMs after each GetMilliseconds
     bool sleepAdvancesClock;        // SleepMilliseconds(n) adds n to nowMs
     bool capFlips;                  // FlipScreen waits as the kit's rate cap
-                                    // does (its wait recorded in i[0]; added
-                                    // to nowMs with sleepAdvancesClock)
+                                    // does (added to nowMs with
+                                    // sleepAdvancesClock)
     double nextFlipMs;              // the cap's state, as the kit keeps it
     int closeAfterMessages;         // ProcessMessages returns 1 once called this
                                     // many times (-1: never)
