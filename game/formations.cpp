@@ -119,8 +119,6 @@ double SwoopY(double x, double dir, double offset) {
 
 }  // namespace
 
-uint32_t g_driftState = 1;
-
 int DriftRandom() {
     g_driftState = g_driftState * 1103515245u + 12345u;
     return static_cast<int>((g_driftState >> 16) & DriftRandomMax);

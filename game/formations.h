@@ -25,4 +25,4 @@ void ThinkChaser(Enemy& enemy);
 // sequence at every start; 0 .. 32767. Separate from the kit's generator.
 constexpr int DriftRandomMax = 32767;
 int DriftRandom();
-extern uint32_t g_driftState;  // 1 at start
+extern uint32_t& g_driftState;  // 1 at start
