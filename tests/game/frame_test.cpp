@@ -277,6 +277,46 @@ TEST_F(FramePlay, F12ReadByAFrameEndsTheLoopAtTheStartOfTheNext) {
     EXPECT_EQ(kd::CountOf(kd::Op::ClearScreen), 4);
 }
 
+// ---- a stall in play, with the kit's flip cap --------------------------------
+
+int g_stallAtInput;  // the play frame (1-based) whose input stalls
+int g_stallMs;
+void StallingInput(Player&) {
+    if (++g_inputCalls == g_stallAtInput) kd::g.nowMs += g_stallMs;
+}
+
+struct StallCase {
+    const char* name;
+    int frame;
+    int ms;
+    const char* shown;  // the rate the 61st frame shows
+};
+
+class FrameCatchUp : public FramePlay, public ::testing::WithParamInterface<StallCase> {};
+
+// The frames after a stall do not sleep, and the kit's flip lets them through,
+// until the window is back on its schedule: a stall that the window can make
+// up leaves its rate at 60.0. One near its end cannot be made up: frame 55
+// starts at 900 ms, ends 300 ms later, the five after it run at once, and the
+// window spans 1200 ms.
+TEST_P(FrameCatchUp, AStallEarlyInAWindowIsMadeUpWithinIt) {
+    kd::g.capFlips = true;
+    kd::g.sleepAdvancesClock = true;
+    g_stallAtInput = GetParam().frame;
+    g_stallMs = GetParam().ms;
+    g_player.Input = StallingInput;
+    RunFrames(61);
+    auto rates = kd::CallsOf(kd::Op::DrawFormatString);
+    ASSERT_EQ(rates.size(), 61u);
+    EXPECT_EQ(rates.back().text, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, FrameCatchUp,
+                         ::testing::Values(StallCase{"early", 5, 300, "fps:60.0"},
+                                           StallCase{"long", 20, 500, "fps:60.0"},
+                                           StallCase{"late", 55, 300, "fps:50.0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FramePlay, SceneSeesTheHeldSetPolledThisFrame) {
     kd::g.joypadCount = 1;
     kd::g.pads[0].Ry = 1000;  // the built-in back-to-title control
