@@ -330,10 +330,11 @@ static inline void Step(Stepper* s) {
     }
 }
 
-// Destination rectangle [x1, x2) x [y1, y2) of a w x h picture, nearest
-// sampling; clipped to the screen.
-static void StretchPicture(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const uint32_t* pixels, int w, int h,
-                           int pitch, KitAlpha alpha, int transparent, int useBrightness) {
+// Destination rectangle [x1, x2) x [y1, y2) of a picture, nearest sampling;
+// clipped to the screen.
+static void StretchPicture(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const KitImage& image, int transparent,
+                           int useBrightness) {
+    const int w = image.w, h = image.h;
     if (x2 <= x1 || y2 <= y1 || w <= 0 || h <= 0) return;
     int64_t dw = x2 - x1, dh = y2 - y1;
     int64_t cx1 = x1 < 0 ? 0 : x1, cy1 = y1 < 0 ? 0 : y1;
@@ -341,14 +342,34 @@ static void StretchPicture(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const
     int64_t cy2 = y2 > KitScreenHeight ? KitScreenHeight : y2;
     if (cx1 >= cx2 || cy1 >= cy2) return;
     const PictureParams p = ParamsFor(useBrightness);
-    const int mode = ModeFor(alpha, transparent);
+    const bool bright = IsBright(p);
+    const int mode = ModeFor(image.alpha, transparent);
     const int n = (int)(cx2 - cx1);
-    const PictureRow row = PictureRowFor(mode, IsBright(p));
+    const bool scaled = dw != w;
+    Stepper sy = StepperFrom(cy1 - y1, h, dh);
+    if (!scaled && image.inkFirst && mode != ModeCopy && mode != ModeAdd) {
+        // Only the inked spans of each row, read straight; in a keyed
+        // picture they are solid.
+        const bool keyed = image.alpha == KitAlphaKeyed;
+        const PictureRow row = PictureRowFor(!keyed ? mode : mode == ModeAddAlpha ? ModeAdd : ModeCopy, bright);
+        const int64_t left = cx1 - x1, right = cx2 - x1;  // picture columns shown
+        for (int64_t y = cy1; y < cy2; y++, Step(&sy)) {
+            uint32_t* dst = g_kitScreen + y * KitScreenWidth + x1;
+            const uint32_t* src = image.pixels + sy.q * image.pitch;
+            const uint16_t* span = image.inkSpans + 2 * (size_t)image.inkFirst[sy.q];
+            const uint16_t* end = image.inkSpans + 2 * (size_t)image.inkFirst[sy.q + 1];
+            for (; span < end; span += 2) {
+                int64_t a = span[0] > left ? span[0] : left, b = span[1] < right ? span[1] : right;
+                if (a < b) row(dst + a, src + a, (int)(b - a), p);
+            }
+        }
+        return;
+    }
+    const PictureRow row = PictureRowFor(mode, bright);
     // Scaled across, a source row is first read into a line through the
     // column map; unscaled, straight from its first column shown.
     int cols[KitScreenWidth];
     uint32_t line[KitScreenWidth];
-    const bool scaled = dw != w;
     if (scaled) {
         Stepper sx = StepperFrom(cx1 - x1, w, dw);
         for (int i = 0; i < n; i++, Step(&sx)) cols[i] = (int)sx.q;
@@ -356,11 +377,10 @@ static void StretchPicture(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const
     // A row that ignores the screen is the row above again when both show the
     // same source row.
     const bool reuse = mode == ModeCopy;
-    Stepper sy = StepperFrom(cy1 - y1, h, dh);
     int64_t lastRow = -1;
     for (int64_t y = cy1; y < cy2; y++, Step(&sy)) {
         uint32_t* dst = g_kitScreen + y * KitScreenWidth + cx1;
-        const uint32_t* src = pixels + sy.q * pitch;
+        const uint32_t* src = image.pixels + sy.q * image.pitch;
         if (sy.q == lastRow && reuse) {
             memcpy(dst, dst - KitScreenWidth, (size_t)n * sizeof *dst);
             continue;
@@ -374,22 +394,21 @@ static void StretchPicture(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const
 }
 
 void KitBlitPicture(int x, int y, const uint32_t* pixels, int w, int h, int pitch, int transparent, int useBrightness) {
-    StretchPicture(x, y, (int64_t)x + w, (int64_t)y + h, pixels, w, h, pitch, KitAlphaMixed, transparent,
-                   useBrightness);
+    const KitImage picture = {1, 1, 0, w, h, pitch, const_cast<uint32_t*>(pixels), KitAlphaMixed, nullptr, nullptr};
+    StretchPicture(x, y, (int64_t)x + w, (int64_t)y + h, picture, transparent, useBrightness);
 }
 
 int DrawImage(int x, int y, int handle, int transparent) {
     const KitImage* image = KitFindImage(handle);
     if (!image) return -1;
-    StretchPicture(x, y, (int64_t)x + image->w, (int64_t)y + image->h, image->pixels, image->w, image->h, image->pitch,
-                   image->alpha, transparent, 1);
+    StretchPicture(x, y, (int64_t)x + image->w, (int64_t)y + image->h, *image, transparent, 1);
     return 0;
 }
 
 int DrawStretchedImage(int x1, int y1, int x2, int y2, int handle, int transparent) {
     const KitImage* image = KitFindImage(handle);
     if (!image) return -1;
-    StretchPicture(x1, y1, x2, y2, image->pixels, image->w, image->h, image->pitch, image->alpha, transparent, 1);
+    StretchPicture(x1, y1, x2, y2, *image, transparent, 1);
     return 0;
 }
 

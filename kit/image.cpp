@@ -22,11 +22,12 @@ const KitImage* KitFindImage(int handle) {
 void KitFreeImages() {
     for (KitImage& image : s_images) {
         if (image.used && image.owner) free(image.pixels);
+        free(image.inkFirst);
         image = KitImage{};
     }
 }
 
-KitAlpha KitAlphaOf(const uint32_t* pixels, int w, int h, int pitch) {
+static KitAlpha AlphaOf(const uint32_t* pixels, int w, int h, int pitch) {
     KitAlpha kind = KitAlphaOpaque;
     for (int y = 0; y < h; y++) {
         const uint32_t* row = pixels + (size_t)y * pitch;
@@ -37,6 +38,49 @@ KitAlpha KitAlphaOf(const uint32_t* pixels, int w, int h, int pitch) {
         }
     }
     return kind;
+}
+
+// Spans in a row of ink, or beyond which they are not worth keeping.
+static int CountInk(const uint32_t* row, int w, uint16_t* spans) {
+    int count = 0;
+    for (int x = 0; x < w;) {
+        while (x < w && (row[x] >> 24) == 0) x++;
+        if (x == w) break;
+        int start = x;
+        while (x < w && (row[x] >> 24) != 0) x++;
+        if (spans) {
+            spans[2 * count] = (uint16_t)start;
+            spans[2 * count + 1] = (uint16_t)x;
+        }
+        count++;
+    }
+    return count;
+}
+
+// A span costs a little to start, so ink shorter than this on average is
+// drawn pixel by pixel instead.
+constexpr int64_t MinInkPerSpan = 8;
+
+void KitSurveyAlpha(KitImage* image) {
+    image->alpha = AlphaOf(image->pixels, image->w, image->h, image->pitch);
+    image->inkFirst = nullptr;
+    image->inkSpans = nullptr;
+    if (image->alpha == KitAlphaOpaque) return;
+    int64_t spans = 0;
+    for (int y = 0; y < image->h; y++) spans += CountInk(image->pixels + (size_t)y * image->pitch, image->w, nullptr);
+    if (spans * MinInkPerSpan > (int64_t)image->w * image->h) return;
+    size_t firstBytes = ((size_t)image->h + 1) * sizeof(uint32_t);
+    uint32_t* block = (uint32_t*)malloc(firstBytes + (size_t)spans * 2 * sizeof(uint16_t));
+    if (!block) return;  // drawn without, just as right
+    uint16_t* spanPairs = (uint16_t*)((uint8_t*)block + firstBytes);
+    uint32_t at = 0;
+    for (int y = 0; y < image->h; y++) {
+        block[y] = at;
+        at += (uint32_t)CountInk(image->pixels + (size_t)y * image->pitch, image->w, spanPairs + 2 * (size_t)at);
+    }
+    block[image->h] = at;
+    image->inkFirst = block;
+    image->inkSpans = spanPairs;
 }
 
 static int FreeSlots(int* slots, int count) {
@@ -158,7 +202,8 @@ int LoadImage(const char* path) {
     int w = 0, h = 0;
     uint32_t* pixels = ReadPicture(path, &w, &h);
     if (!pixels) return -1;
-    s_images[slot] = KitImage{1, 1, 1, w, h, w, pixels, KitAlphaOf(pixels, w, h, w)};
+    s_images[slot] = KitImage{1, 1, 1, w, h, w, pixels, KitAlphaMixed, nullptr, nullptr};
+    KitSurveyAlpha(&s_images[slot]);
     return slot;
 }
 
@@ -190,11 +235,12 @@ int LoadImageTiles(const char* path, int count, int across, int down, int tileW,
             return FailTiles(count, handles);
         }
     }
-    s_images[slots[count]] = KitImage{1, 0, 1, w, h, w, pixels, KitAlphaMixed};
+    s_images[slots[count]] = KitImage{1, 0, 1, w, h, w, pixels, KitAlphaMixed, nullptr, nullptr};
     for (int k = 0; k < count; k++) {
         int64_t x = (k % across) * stepX, y = (k / across) * stepY;
         uint32_t* tile = pixels + y * w + x;
-        s_images[slots[k]] = KitImage{1, 1, 0, tileW, tileH, w, tile, KitAlphaOf(tile, tileW, tileH, w)};
+        s_images[slots[k]] = KitImage{1, 1, 0, tileW, tileH, w, tile, KitAlphaMixed, nullptr, nullptr};
+        KitSurveyAlpha(&s_images[slots[k]]);
         handles[k] = slots[k];
     }
     return 0;

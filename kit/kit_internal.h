@@ -49,11 +49,19 @@ struct KitImage {
     int w, h, pitch;  // pitch in pixels
     uint32_t* pixels;
     KitAlpha alpha;  // of the w x h pixels this entry shows
+    // Where its rows have ink (alpha above 0), so that draws pass over the
+    // clear stretches unread: row y's spans are the column pairs [start, end)
+    // from inkSpans[2 * inkFirst[y]] up to inkSpans[2 * inkFirst[y + 1]].
+    // Null when every pixel is opaque, or the ink too speckled to pay; the
+    // entry owns the block inkFirst points to, spans included.
+    uint32_t* inkFirst;
+    const uint16_t* inkSpans;
 };
 constexpr int KitMaxImages = 4096;
 const KitImage* KitFindImage(int handle);
-// What the alpha of a w x h picture holds.
-KitAlpha KitAlphaOf(const uint32_t* pixels, int w, int h, int pitch);
+// Fills in what the alpha of an entry with its pixels set holds, and where
+// its rows have ink.
+void KitSurveyAlpha(KitImage* image);
 void KitFreeImages();
 
 // ---- Drawing (draw.cpp) ----------------------------------------------------------

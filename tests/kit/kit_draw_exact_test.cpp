@@ -98,27 +98,41 @@ void ModelRotated(uint32_t* screen, int x, int y, double scale, double angle, co
 }
 
 // ---- Pictures --------------------------------------------------------------------
+enum AlphaKind { MixedAlpha, Opaque, Keyed };
+
 // Random colours; alpha 0 for a third, 255 for a third, anything for the rest
-// (kinds: 0 that mix, 1 fully opaque, 2 only 0 and 255, with black where
-// alpha is 0, as a BMP holds it).
-std::vector<uint32_t> RandomPixels(int w, int h, int kind, uint32_t seed) {
+// (opaque: 255 only; keyed: 0 or 255, black where 0, as a BMP holds it).
+// With runs the alpha keeps its kind along a row for 1 to 60 pixels, as in
+// drawn pictures, whose clear and solid parts come in stretches.
+std::vector<uint32_t> RandomPixels(int w, int h, AlphaKind kind, bool runs, uint32_t seed) {
     std::vector<uint32_t> p((size_t)w * h);
+    int left = 0;
+    uint32_t pick = 0;
     for (uint32_t& px : p) {
-        uint32_t rgb = Next(&seed) & 0xFFFFFF, pick = Next(&seed) % 3;
-        uint32_t alpha = kind == 1 ? 255 : pick == 0 ? 0 : pick == 1 ? 255 : kind == 2 ? 255 : Next(&seed) & 0xFF;
-        if (kind == 2 && alpha == 0) rgb = 0;
+        if (--left <= 0) {
+            pick = Next(&seed) % 3;
+            left = runs ? 1 + (int)(Next(&seed) % 60) : 1;
+        }
+        uint32_t rgb = Next(&seed) & 0xFFFFFF;
+        uint32_t alpha = kind == Opaque  ? 255
+                         : pick == 0     ? 0
+                         : pick == 1     ? 255
+                         : kind == Keyed ? 255
+                                         : Next(&seed) & 0xFF;
+        if (kind == Keyed && alpha == 0) rgb = 0;
+        if (kind == Keyed && alpha == 255 && rgb == 0) rgb = 1;
         px = alpha << 24 | rgb;
     }
     return p;
 }
 
-// Writes the pixels as a PNG (kinds 0 and 1) or a BMP (kind 2: black stands
-// for alpha 0) and loads it whole, or as tile 4 of a 3 x 2 sheet with strides.
-int LoadPicture(const char* name, int w, int h, int kind, int tiled, uint32_t seed) {
-    std::vector<uint32_t> argb = RandomPixels(w, h, kind, seed);
+// Writes the pixels as a PNG, or as a BMP when keyed (black stands for alpha
+// 0), and loads it whole, or as tile 4 of a 3 x 2 sheet with strides.
+int LoadPicture(const char* name, int w, int h, AlphaKind kind, bool runs, bool tiled, uint32_t seed) {
+    std::vector<uint32_t> argb = RandomPixels(w, h, kind, runs, seed);
     std::string path = ScratchPath(name);
     bool written;
-    if (kind == 2) {
+    if (kind == Keyed) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         for (int y = 0; y < h; y++) memcpy((uint8_t*)s->pixels + y * s->pitch, &argb[(size_t)y * w], (size_t)w * 4);
         written = SDL_SaveBMP(s, path.c_str()) == 0;
@@ -230,23 +244,37 @@ std::string FirstDifference(const std::vector<uint32_t>& want) {
 
 struct Picture {
     const char* name;
-    int w, h, kind, tiled;
+    int w, h;
+    AlphaKind kind;
+    bool runs, tiled;
     int states;  // how many of States to draw it with: big pictures take fewer
 };
 const Picture Pictures[] = {
-    {"mixed_37x23", 37, 23, 0, 0, 9},         {"opaque_16x16", 16, 16, 1, 0, 9},
-    {"keyed_bmp_29x17", 29, 17, 2, 0, 9},     {"single_pixel", 1, 1, 0, 0, 9},
-    {"tile_of_a_sheet", 70, 45, 0, 1, 9},     {"opaque_640x480", 640, 480, 1, 0, 5},
-    {"keyed_bmp_640x480", 640, 480, 2, 0, 5}, {"mixed_560x624", 560, 624, 0, 0, 5},
+    {"mixed_37x23", 37, 23, MixedAlpha, false, false, 9},
+    {"opaque_16x16", 16, 16, Opaque, false, false, 9},
+    {"keyed_bmp_29x17", 29, 17, Keyed, false, false, 9},
+    {"single_pixel", 1, 1, MixedAlpha, false, false, 9},
+    {"tile_of_a_sheet", 70, 45, MixedAlpha, false, true, 9},
+    {"mixed_runs_43x31", 43, 31, MixedAlpha, true, false, 9},
+    {"keyed_runs_bmp_51x20", 51, 20, Keyed, true, false, 9},
+    {"tile_of_a_sheet_with_runs", 70, 45, Keyed, true, true, 9},
+    {"opaque_640x480", 640, 480, Opaque, false, false, 5},
+    {"keyed_runs_bmp_640x480", 640, 480, Keyed, true, false, 5},
+    {"mixed_runs_560x624", 560, 624, MixedAlpha, true, false, 5},
 };
 
 class KitDrawExact : public KitRunning, public ::testing::WithParamInterface<Picture> {};
 
 TEST_P(KitDrawExact, EveryImageDrawMatchesThePerPixelModel) {
     const Picture& picture = GetParam();
-    int handle = LoadPicture(picture.name, picture.w, picture.h, picture.kind, picture.tiled, 11 + picture.w);
+    int handle =
+        LoadPicture(picture.name, picture.w, picture.h, picture.kind, picture.runs, picture.tiled, 11 + picture.w);
     ASSERT_GE(handle, 0);
     const KitImage& img = *KitFindImage(handle);
+    // Stretches of clear and solid pixels are what the inked spans are for.
+    if (picture.runs) {
+        EXPECT_NE(img.inkFirst, nullptr);
+    }
 
     // Both screens start from the same random colours and go back to them
     // after each draw, row by row where the draw changed them.
