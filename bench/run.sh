@@ -166,6 +166,27 @@ if command -v xdotool >/dev/null && command -v xwininfo >/dev/null; then
     fi
     rm -f "$ROUND_FILE"
 fi
+echo "-- the pad tools at rest: CPU over ${SECONDS_MEASURED} s, nothing pressed"
+for tool in padsetup padcheck; do
+    # In a folder of its own: padsetup saves KeyConfig.txt when it closes.
+    dir=$(mktemp -d) || exit 1
+    (cd "$dir" && SDL_AUDIODRIVER=dummy exec "$RUN/$tool" >/dev/null 2>&1) &
+    KORVEL_PID=$!
+    sleep 2
+    t0=$(cpu_ticks "$KORVEL_PID") s0=$(now_s)
+    sleep "$SECONDS_MEASURED"
+    t1=$(cpu_ticks "$KORVEL_PID") s1=$(now_s)
+    if [ -n "$t0" ] && [ -n "$t1" ]; then
+        awk -v t="$((t1 - t0))" -v s0="$s0" -v s1="$s1" -v hz="$TICKS" -v name="$tool" \
+            'BEGIN { printf "  %s: %.1f %% of a core\n", name, 100 * t / ((s1 - s0) * hz) }'
+    else
+        echo "  $tool did not keep running" >&2
+    fi
+    kill -TERM "$KORVEL_PID" 2>/dev/null
+    wait "$KORVEL_PID" 2>/dev/null
+    KORVEL_PID=
+    rm -rf "$dir"
+done
 echo "-- the renderer korvel picks"
 SDL_AUDIODRIVER=dummy "$BUILD/bench/korvel_pacing_bench" "$RUN"
 echo "-- the software renderer"
