@@ -9,6 +9,7 @@ BUILD=${1:-$SRC/build}
 if [ ! -f "$BUILD/build.ninja" ]; then
     cmake -S "$SRC" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 fi
+BUILD=$(cd "$BUILD" && pwd)
 grep -q 'CMAKE_BUILD_TYPE:STRING=\(RelWithDebInfo\|Release\)' "$BUILD/CMakeCache.txt" ||
     echo "warning: $BUILD is not an optimised build; the figures will be slow" >&2
 cmake --build "$BUILD" --target korvel padsetup padcheck material kit_bench korvel_floor \
