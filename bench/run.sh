@@ -15,11 +15,12 @@ cmake --build "$BUILD" --target korvel padsetup padcheck material kit_bench \
     korvel_startup_bench korvel_play_bench korvel_pacing_bench >/dev/null || exit 1
 RUN=$BUILD/run
 HEADLESS=(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
-XVFB_PID=
+# The private Xvfb and the window helpers of the end-to-end tests.
+. "$SRC/tests/e2e/harness.sh"
 KORVEL_PID=
 cleanup() {
     [ -n "$KORVEL_PID" ] && kill "$KORVEL_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
 }
 trap cleanup EXIT
 
@@ -53,17 +54,11 @@ if ! command -v Xvfb >/dev/null; then
     echo "  skipped: Xvfb is not installed"
     exit 0
 fi
-n=170
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-for ((i = 0; i < 50; i++)); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.1
-done
-export DISPLAY=":$n"
+if ! e2e_launch_xvfb; then
+    echo "  Xvfb did not start" >&2
+    exit 1
+fi
 if command -v xdotool >/dev/null && command -v xwininfo >/dev/null; then
-    . "$SRC/tests/e2e/harness.sh"
     echo "-- peak memory of korvel itself under X: the question answered No, 8 s of play"
     (cd "$RUN" && SDL_AUDIODRIVER=dummy exec ./korvel >/dev/null 2>&1) &
     KORVEL_PID=$!

@@ -1,28 +1,21 @@
-#!/bin/sh
+#!/bin/bash
 # End to end: padsetup and padcheck under Xvfb with real X key events.
 #   tools_e2e.sh <folder holding padsetup and padcheck>
 # padsetup must assign eight keys pressed in turn and write KeyConfig.txt;
 # padcheck must show the mark on the rows whose keys are held and leave the
 # file alone. Exit 77 (skipped) when the X tools are missing.
 set -u
+. "$(dirname "$0")/harness.sh"
 
 RUN_DIR=${1:?usage: tools_e2e.sh RUN_DIR}
-for tool in Xvfb xdotool xwininfo import compare convert cc; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool not found"; exit 77; }
-done
-[ -x "$RUN_DIR/padsetup" ] && [ -x "$RUN_DIR/padcheck" ] || { echo "FAIL: no tools in $RUN_DIR"; exit 1; }
+e2e_require Xvfb xdotool xwininfo import compare convert cc
+[ -x "$RUN_DIR/padsetup" ] && [ -x "$RUN_DIR/padcheck" ] || e2e_fail "no tools in $RUN_DIR"
 
-WORK=$(mktemp -d /tmp/korvel-tools-e2e.XXXXXX)
-XVFB_PID=
+e2e_begin tools
+WORK=$E2E_WORK
 TOOL_PID=
 RC=
-cleanup() {
-    [ -n "$TOOL_PID" ] && kill -9 "$TOOL_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+fail() { e2e_fail "$*"; }
 
 # Closing a window as a user would: WM_DELETE_WINDOW, as a window manager sends it.
 cat > "$WORK/close.c" <<'CEOF'
@@ -44,31 +37,14 @@ int main(int argc, char** argv) {
     return 0;
 }
 CEOF
-cc -o "$WORK/close" "$WORK/close.c" -lX11 2>/dev/null || { echo "SKIP: cannot build the X close helper"; exit 77; }
+cc -o "$WORK/close" "$WORK/close.c" -lX11 2>/dev/null || e2e_skip "cannot build the X close helper"
 
-# A display of our own.
-n=90
-while [ $n -lt 140 ]; do
-    if [ ! -e /tmp/.X$n-lock ] && [ ! -e /tmp/.X11-unix/X$n ]; then
-        Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        i=0
-        while [ $i -lt 50 ] && ! xwininfo -root -display :$n >/dev/null 2>&1; do sleep 0.1; i=$((i + 1)); done
-        if xwininfo -root -display :$n >/dev/null 2>&1; then break; fi
-        kill "$XVFB_PID" 2>/dev/null
-        XVFB_PID=
-    fi
-    n=$((n + 1))
-done
-[ -n "$XVFB_PID" ] || { echo "SKIP: no free X display"; exit 77; }
-export DISPLAY=:$n
-export SDL_AUDIODRIVER=dummy
-unset SDL_VIDEODRIVER
+e2e_start_xvfb
 
 # The 640x480 window of process $1.
 window_of() {
     i=0
-    while [ $i -lt 200 ]; do
+    while [ $i -lt 600 ]; do
         for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
             if xwininfo -id "$w" | grep -q 'Width: 640' && xwininfo -id "$w" | grep -q 'Height: 480'; then
                 echo "$w"
@@ -94,14 +70,15 @@ start_tool() {
     rm -f "$WORK/$1.rc" "$WORK/$1.pid"
     ( "$RUN_DIR/$1" 2>"$WORK/$1.err" & echo $! > "$WORK/$1.pid"; wait $!; echo $? > "$WORK/$1.rc" ) &
     i=0
-    while [ ! -s "$WORK/$1.pid" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+    while [ ! -s "$WORK/$1.pid" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
     TOOL_PID=$(cat "$WORK/$1.pid")
+    e2e_track "$TOOL_PID"
 }
 
-# Waits up to 20 s for tool $1 to end; sets RC to its exit code.
+# Waits up to 60 s for tool $1 to end; sets RC to its exit code.
 wait_exit() {
     i=0
-    while [ ! -s "$WORK/$1.rc" ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done
+    while [ ! -s "$WORK/$1.rc" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
     [ -s "$WORK/$1.rc" ] || return 1
     RC=$(cat "$WORK/$1.rc")
     TOOL_PID=

@@ -1,10 +1,14 @@
 // Under a private Xvfb with real X input: the Yes/No question box answered
 // with Return and Escape, and the window's size in each mode. Without a
 // display the box fails at once.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -20,9 +24,32 @@ bool OnPath(const char* tool) {
     return system(command.c_str()) == 0;
 }
 
-bool Exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
+// Bounds for what a busy machine may take; the waits end as soon as their
+// condition holds.
+constexpr int XvfbStartSeconds = 60;
+constexpr int ChildTenths = 600;
+
+// The display number that Xvfb writes to its -displayfd once it takes
+// connections, as ":N"; "" if it closes the pipe or says nothing in time.
+std::string ReadDisplay(int fd) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(XvfbStartSeconds);
+    std::string number;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return "";
+        pollfd p = {fd, POLLIN, 0};
+        const int ready = poll(&p, 1, (int)left);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return "";
+        char c;
+        const ssize_t n = read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return "";
+        if (c == '\n') return number.empty() ? "" : ":" + number;
+        if (!std::isdigit((unsigned char)c)) return "";
+        number += c;
+    }
 }
 
 // Waits for a child for up to the given tenths of a second; kills it after.
@@ -62,18 +89,23 @@ protected:
     void SetUp() override {
         if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwininfo"))
             GTEST_SKIP() << "Xvfb, xdotool or xwininfo missing";
-        int n = 77 + getpid() % 100;
-        while (Exists("/tmp/.X" + std::to_string(n) + "-lock")) n++;
-        display_ = ":" + std::to_string(n);
+        // Xvfb picks a free display itself, so tests run side by side never
+        // race for one.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
         xvfb_ = fork();
         if (xvfb_ == 0) {
+            close(fds[0]);
             freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", (char*)nullptr);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                   (char*)nullptr);
             _exit(127);
         }
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        for (int i = 0; i < 100 && !Exists(socket); i++) usleep(100000);
-        ASSERT_TRUE(Exists(socket)) << "Xvfb did not start on " << display_;
+        close(fds[1]);
+        display_ = ReadDisplay(fds[0]);
+        close(fds[0]);
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     }
     void TearDown() override {
         if (xvfb_ > 0) {
@@ -118,7 +150,7 @@ TEST_F(KitUnderXvfb, ReturnAnswersYesAndEscapeNo) {
     for (const Case& c : cases) {
         pid_t pid = AskInChild(display_.c_str());
         Press press = {&display_, c.key};
-        EXPECT_EQ(WaitChild(pid, 150, PressKey, &press), c.answer) << c.key;
+        EXPECT_EQ(WaitChild(pid, ChildTenths, PressKey, &press), c.answer) << c.key;
     }
 }
 
@@ -162,26 +194,38 @@ TEST_F(KitUnderXvfb, FullScreenFillsTheDesktopAndWindowedIs640x480) {
         {1, "kit window", "640x480"},
     };
     for (const Case& c : cases) {
+        // The window stays until the parent has looked: closing `done`
+        // tells the child to shut down.
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
         pid_t pid = fork();
         if (pid == 0) {
+            close(done[1]);
+            fcntl(done[0], F_SETFL, O_NONBLOCK);
             setenv("DISPLAY", display_.c_str(), 1);
             unsetenv("SDL_VIDEODRIVER");
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             SetWindowCaption(c.title);
             ChangeWindowMode(c.windowed);
             if (KitInit() != 0) _exit(1);
-            for (int i = 0; i < 120 && ProcessMessages() == 0; i++) FlipScreen();
+            char byte;
+            while (ProcessMessages() == 0 && read(done[0], &byte, 1) != 0) {
+                FlipScreen();
+                SleepMilliseconds(10);
+            }
             KitShutdown();
             _exit(0);
         }
+        close(done[0]);
         std::string seen;
-        for (int i = 0; i < 100 && seen != c.size; i++) {
+        for (int i = 0; i < ChildTenths && seen != c.size; i++) {
             std::string id = WindowId(display_, c.title);
             if (!id.empty()) seen = XSize(display_, "-id " + id);
-            usleep(50000);
+            if (seen != c.size) usleep(100000);
         }
+        close(done[1]);
         EXPECT_EQ(seen, c.size) << c.title;
-        EXPECT_EQ(WaitChild(pid, 100), 0) << c.title;
+        EXPECT_EQ(WaitChild(pid, ChildTenths), 0) << c.title;
     }
 }
 
