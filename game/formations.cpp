@@ -117,9 +117,9 @@ double SwoopY(double x, double dir, double offset) {
     return ((x * x) * SwoopCurve - x * SwoopMirrorSlope) + SwoopMirrorLift + offset;
 }
 
-uint32_t g_driftState = 1;
-
 }  // namespace
+
+uint32_t g_driftState = 1;
 
 int DriftRandom() {
     g_driftState = g_driftState * 1103515245u + 12345u;
