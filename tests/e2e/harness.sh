@@ -58,7 +58,9 @@ e2e_launch_xvfb() {
     # Opened both ways the fifo never blocks, whoever comes first.
     exec {fd}<>"$fifo"
     rm -f "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>&"$fd" {fd}>&- >/dev/null 2>&1 &
+    # No reset when the last client leaves: a reset reopens the server's
+    # sockets, and a program that connects just then finds no display.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>&"$fd" {fd}>&- >/dev/null 2>&1 &
     E2E_XVFB_PID=$!
     for ((i = 0; i < 60; i++)); do
         read -r -t 1 -u "$fd" line && break

@@ -95,6 +95,8 @@ protected:
         if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwininfo"))
             GTEST_SKIP() << "Xvfb, xdotool or xwininfo missing";
         // Xvfb picks a free display itself and writes its number to the pipe.
+        // It must not reset when its last client leaves: a reset reopens its
+        // sockets, and a program connecting just then finds no display.
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         xvfb_ = fork();
@@ -103,7 +105,7 @@ protected:
             freopen("/dev/null", "w", stderr);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   (char*)nullptr);
+                   "-noreset", (char*)nullptr);
             _exit(127);
         }
         close(fds[1]);
