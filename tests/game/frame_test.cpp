@@ -66,9 +66,9 @@ void RecordBackgroundUpdate(Background&) { MarkStep("backgroundUpdate"); }
 void RecordMove(Player&) { MarkStep("move"); }
 void RecordSpecialMove(Player&) { MarkStep("specialMove"); }
 void RecordBladeUpdate(Blade&, Player&) { MarkStep("bladeUpdate"); }
-void RecordBackgroundDraw(Background&) { MarkStep("backgroundDraw"); }
-void RecordBladeDraw(Blade&) { MarkStep("bladeDraw"); }
-void RecordPlayerDraw(Player&) { MarkStep("playerDraw"); }
+void RecordBackgroundDraw(const Background&) { MarkStep("backgroundDraw"); }
+void RecordBladeDraw(const Blade&) { MarkStep("bladeDraw"); }
+void RecordPlayerDraw(const Player&) { MarkStep("playerDraw"); }
 
 int MarkIndex(const std::string& name) {
     for (size_t i = 0; i < g_marks.size(); ++i) {
@@ -98,6 +98,7 @@ protected:
         g_player.State = PlayerNormal;
         g_background.Update = RecordBackgroundUpdate;
         g_background.Draw = RecordBackgroundDraw;
+        g_background.Volume = 100.0;  // a fade would take its 420 frames
         g_blade.Update = RecordBladeUpdate;
         g_blade.Draw = RecordBladeDraw;
         g_scene = ScenePlay;
@@ -417,7 +418,7 @@ struct BackCase {
     const char* name;
     bool escape;
     bool heldItem;
-    int brightness;
+    int32_t score;   // the frame tints the background for it
     bool stopsBoss;  // else the stage music
 };
 
@@ -427,7 +428,7 @@ TEST_P(FrameBackToTitle, HoldingSwitchesOnceAndStopsTheMusicOfTheTint) {
     const BackCase& c = GetParam();
     g_player.Keys[KeyEscape] = c.escape ? 1 : 0;
     g_heldCopy = c.heldItem ? 1 << ItemBackToTitle : 0;
-    g_backgroundBrightness = c.brightness;
+    g_player.Score = c.score;
     for (int frame = 1; frame <= 5; ++frame) {
         g_scene = ScenePlay;
         RunPlayScene();
@@ -450,10 +451,10 @@ TEST_P(FrameBackToTitle, HoldingSwitchesOnceAndStopsTheMusicOfTheTint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, FrameBackToTitle,
-                         ::testing::Values(BackCase{"EscapeStageMusic", true, false, 128, false},
-                                           BackCase{"HeldItemStageMusic", false, true, 254, false},
-                                           BackCase{"BothAtFullTint", true, true, 255, true},
-                                           BackCase{"HeldItemPastFullTint", false, true, 300, true}),
+                         ::testing::Values(BackCase{"EscapeStageMusic", true, false, 0, false},
+                                           BackCase{"HeldItemStageMusic", false, true, 99999, false},
+                                           BackCase{"BothAtFullTint", true, true, 100000, true},
+                                           BackCase{"HeldItemPastFullTint", false, true, 150000, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FramePlay, PressHeldFromBeforeNeedsAReleaseFirst) {
