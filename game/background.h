@@ -35,11 +35,11 @@ struct Star {
 constexpr int StarCount = 10000;
 constexpr int StarColourCount = 4;
 
-extern Background g_background;
-extern Star g_stars[StarCount];
+extern Background& g_background;
+extern Star (&g_stars)[StarCount];
 extern const int32_t g_starColours[StarColourCount];
 // Red channel of the background tint, 128..255; 255 from score 100000 on.
-extern int32_t g_backgroundBrightness;
+extern int32_t& g_backgroundBrightness;
 
 void ScatterStars();
 void UpdateBackground(Background& background);

@@ -7,7 +7,6 @@
 #include "game/sounds.h"
 #include "kit/kit.h"
 
-Blade g_blade;
 // These decimals, not pi to full precision, set the timing of the turns.
 const double g_quarterAngles[QuarterCount] = {0.0, 1.570796327, 3.141592654, 4.712388981};
 

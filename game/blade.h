@@ -35,7 +35,7 @@ struct Blade {
     void (*Draw)(Blade& blade);
 };
 
-extern Blade g_blade;
+extern Blade& g_blade;
 extern const double g_quarterAngles[QuarterCount];
 
 void UpdateBlade(Blade& blade, Player& player);

@@ -9,9 +9,6 @@
 #include "game/title.h"
 #include "kit/kit.h"
 
-Bullet g_bullets[BulletPoolSize];
-int32_t g_bulletCount;
-
 namespace {
 
 constexpr double AimedShotSpeed = 5.5;

@@ -35,8 +35,8 @@ constexpr int LaserColumnLength = 60;
 
 // Live records are always counted by g_bulletCount; between frames they are
 // records 0 .. g_bulletCount - 1 and every record behind them is free.
-extern Bullet g_bullets[BulletPoolSize];
-extern int32_t g_bulletCount;
+extern Bullet (&g_bullets)[BulletPoolSize];
+extern int32_t& g_bulletCount;
 
 // Takes the first free record and the ones after it for up to n templates;
 // what does not fit into the pool is dropped.

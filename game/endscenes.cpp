@@ -14,8 +14,6 @@
 #include "input/padinput.h"
 #include "kit/kit.h"
 
-int32_t g_clearFrames;
-
 const char* const g_creditLines[CreditLineCount] = {
     "ゲームデザイン・プログラム　korvel チーム",
     "ライブラリ　SDL2, SDL2_ttf　https://www.libsdl.org/",

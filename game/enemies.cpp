@@ -13,10 +13,6 @@
 #include "game/sounds.h"
 #include "kit/kit.h"
 
-Enemy g_enemyTypes[EnemyTypeCount];
-EnemyGroup g_groups[GroupSlotCount];
-int32_t g_groupCount;
-
 namespace {
 
 // ---- The data files ----------------------------------------------------------

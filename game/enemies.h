@@ -69,10 +69,10 @@ struct EnemyGroup {
     int32_t Active;       // 1 while the slot holds a formation
 };
 
-extern Enemy g_enemyTypes[EnemyTypeCount];
+extern Enemy (&g_enemyTypes)[EnemyTypeCount];
 // Between passes the active slots are 0 .. g_groupCount - 1.
-extern EnemyGroup g_groups[GroupSlotCount];
-extern int32_t g_groupCount;
+extern EnemyGroup (&g_groups)[GroupSlotCount];
+extern int32_t& g_groupCount;
 
 // Reads ./data/enemy/enemy0.txt .. enemy5.txt into g_enemyTypes. On a
 // missing or malformed file it writes the file, line and reason to stderr

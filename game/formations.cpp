@@ -117,8 +117,6 @@ double SwoopY(double x, double dir, double offset) {
     return ((x * x) * SwoopCurve - x * SwoopMirrorSlope) + SwoopMirrorLift + offset;
 }
 
-uint32_t g_driftState = 1;
-
 }  // namespace
 
 int DriftRandom() {

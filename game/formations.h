@@ -2,6 +2,8 @@
 // member moves and fires; the tables that also hold the boss's pair.
 #pragma once
 
+#include <cstdint>
+
 #include "game/enemies.h"
 
 extern void (*const g_formationInits[EnemyTypeCount])(EnemyGroup& group);
@@ -23,3 +25,4 @@ void ThinkChaser(Enemy& enemy);
 // sequence at every start; 0 .. 32767. Separate from the kit's generator.
 constexpr int DriftRandomMax = 32767;
 int DriftRandom();
+extern uint32_t& g_driftState;  // 1 at start

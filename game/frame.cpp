@@ -15,12 +15,6 @@
 #include "input/padinput.h"
 #include "kit/kit.h"
 
-Scene g_scene = SceneTitle;
-int32_t g_frameCount;
-int32_t g_fpsStart;
-float g_fps;
-int32_t g_heldCopy;
-
 extern const double InitChaserNearSq = 200.0 * 200.0;
 extern const double InitChaserFarSq = 450.0 * 450.0;
 extern const double InitBossNearSq = 200.0 * 200.0;

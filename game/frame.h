@@ -15,11 +15,11 @@ enum Scene : int32_t {
 };
 
 // A store takes effect with the next frame; the loop itself never writes it.
-extern Scene g_scene;
-extern int32_t g_frameCount;  // frame within the measuring window, 1..60
-extern int32_t g_fpsStart;    // clock at the start of the measuring window
-extern float g_fps;           // rate over the last complete window
-extern int32_t g_heldCopy;    // g_heldMask as polled at the top of the frame
+extern Scene& g_scene;
+extern int32_t& g_frameCount;  // frame within the measuring window, 1..60
+extern int32_t& g_fpsStart;    // clock at the start of the measuring window
+extern float& g_fps;           // rate over the last complete window
+extern int32_t& g_heldCopy;    // g_heldMask as polled at the top of the frame
 
 // Computed once before main runs.
 extern const double InitChaserNearSq;

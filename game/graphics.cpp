@@ -1,7 +1,9 @@
 #include "game/graphics.h"
 
 #include <cstdio>
+#include <iterator>
 
+#include "assets/asset_list.h"
 #include "kit/kit.h"
 
 int32_t g_playerGraph;
@@ -24,11 +26,47 @@ int32_t g_padIconGraph;
 namespace {
 
 constexpr int PathSize = 256;
-constexpr const char* EnemyGraphFormat = "./material/graph/enemy/enemy%02d.bmp";
+
+// Each row of the picture list with the handle variable it fills.
+struct PictureHandles {
+    PictureId Id;
+    int32_t* Handles;
+    int Slots;  // how many handles the variable holds
+};
+
+#define SINGLE_HANDLE(id, handle, ...) {PictureId::id, &handle, 1},
+#define HANDLE_ARRAY(id, handles, ...) {PictureId::id, handles, static_cast<int>(std::size(handles))},
+constexpr PictureHandles g_pictureHandles[] = {KORVEL_PICTURES(SINGLE_HANDLE, HANDLE_ARRAY, HANDLE_ARRAY)};
+#undef SINGLE_HANDLE
+#undef HANDLE_ARRAY
+
+constexpr int HandlesFilled(const PictureFile& file) {
+    switch (file.Kind) {
+    case PictureKind::Series: return file.Files;
+    case PictureKind::Sheet: return file.Tiles;
+    default: return 1;
+    }
+}
+
+constexpr bool EachRowFitsItsVariable() {
+    for (const PictureHandles& row : g_pictureHandles) {
+        if (HandlesFilled(kPictureFiles[static_cast<int>(row.Id)]) != row.Slots) return false;
+    }
+    return true;
+}
+static_assert(EachRowFitsItsVariable(), "a picture row fills more or fewer handles than its variable holds");
+
+void LoadSeries(const char* format, int count, int32_t* handles) {
+    for (int i = 0; i < count; ++i) {
+        char path[PathSize];
+        std::snprintf(path, sizeof path, format, i);
+        handles[i] = LoadImage(path);
+    }
+}
 
 // Strides of 0 step by the tile size: the tiles lie edge to edge.
-void LoadSheet(const char* path, int count, int across, int down, int tileW, int tileH, int32_t* handles) {
-    LoadImageTiles(path, count, across, down, tileW, tileH, 0, 0, handles);
+void LoadSheet(const PictureFile& file, int32_t* handles) {
+    LoadImageTiles(file.Path, file.Tiles, file.Across, file.Down, file.TileW, file.TileH, 0, 0, handles);
 }
 
 }  // namespace
@@ -36,24 +74,12 @@ void LoadSheet(const char* path, int count, int across, int down, int tileW, int
 // No result is tested: a picture that fails to load stays -1 and simply
 // isn't drawn.
 void LoadGraphics() {
-    g_playerGraph = LoadImage("./material/graph/player/player.bmp");
-    g_bladeGraph = LoadImage("./material/graph/player/blade.bmp");
-    LoadSheet("./material/graph/player/suuji8x16_03.png", DigitTileCount, 13, 1, 8, 16, g_digitSmallGraphs);
-    LoadSheet("./material/graph/player/suuji16x32_02.png", DigitTileCount, 13, 1, 16, 32, g_digitScoreGraphs);
-    LoadSheet("./material/graph/player/suuji16x32_06.png", DigitTileCount, 13, 1, 16, 32, g_digitTimeGraphs);
-    g_charaGraph = LoadImage("./material/graph/chara/モブロ_エフェクト_PSD.png");
-    for (int i = 0; i < EnemyGraphCount; ++i) {
-        char path[PathSize];
-        std::snprintf(path, sizeof path, EnemyGraphFormat, i);
-        g_enemyGraphs[i] = LoadImage(path);
+    for (const PictureHandles& row : g_pictureHandles) {
+        const PictureFile& file = kPictureFiles[static_cast<int>(row.Id)];
+        switch (file.Kind) {
+        case PictureKind::Image: *row.Handles = LoadImage(file.Path); break;
+        case PictureKind::Series: LoadSeries(file.Path, file.Files, row.Handles); break;
+        case PictureKind::Sheet: LoadSheet(file, row.Handles); break;
+        }
     }
-    LoadSheet("./material/graph/burn.bmp", BurnTileCount, 6, 1, 48, 48, g_burnGraphs);
-    LoadSheet("./material/graph/enemy/bullet.bmp", BulletTileCount, 2, 3, 32, 32, g_bulletGraphs);
-    g_backgroundGraph = LoadImage("./material/graph/bg/lumetra051001.bmp");
-    g_iconZGraph = LoadImage("./material/graph/icon/icon135.png");
-    g_iconXGraph = LoadImage("./material/graph/icon/icon133.png");
-    g_iconCGraph = LoadImage("./material/graph/icon/icon112.png");
-    g_iconArrowsGraph = LoadImage("./material/graph/icon/icon170.png");
-    g_iconEscGraph = LoadImage("./material/graph/icon/icon141.png");
-    g_padIconGraph = LoadImage("./material/graph/icon/ゲームコントローラのアイコン.png");
 }

@@ -9,9 +9,6 @@
 #include "game/title.h"
 #include "input/padinput.h"
 
-Player g_player;
-uint8_t g_showHitCircles = 1;
-
 namespace {
 
 constexpr double AxisSpeed = 7.0;

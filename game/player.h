@@ -64,8 +64,8 @@ struct Player {
 constexpr double PlayerSpMax = 500.0;
 constexpr double SpecialAttackCost = 100.0;
 
-extern Player g_player;
-extern uint8_t g_showHitCircles;  // 1 at start; F2 toggles it
+extern Player& g_player;
+extern uint8_t& g_showHitCircles;  // 1 at start; F2 toggles it
 
 void ReadPlayerInput(Player& player);
 void MovePlayer(Player& player);

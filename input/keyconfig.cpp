@@ -3,17 +3,27 @@
 // where they stand, unreached fields keep their value). The matcher is our
 // own rather than fscanf so that a number too large for 32 bits is caught.
 #include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include "input/padinput.h"
 
 static const char KeyConfigPath[] = "KeyConfig.txt";
-// Written in full first, then renamed over KeyConfigPath.
+// A save writes a new file in full under a name of its own, then renames it
+// over KeyConfigPath. The first name tried is the one earlier saves used;
+// when anything lies there, random names follow.
 static const char KeyConfigNewPath[] = "KeyConfig.txt.new";
+static const char KeyConfigRandomPrefix[] = "KeyConfig.txt.new-";
+constexpr int RandomNameLength = 6;
+constexpr int NewFileTries = 16;
+constexpr int TempPathSize = sizeof KeyConfigRandomPrefix + RandomNameLength;
+constexpr mode_t NewFileMode = 0644;  // less the umask
 static const char KeyConfigLineFormat[] = "PadNo = %d  DirectInputType = %d  SubInfo0 = %d  SubInfo1 = %d \n";
 
 static void SkipWhiteSpace(FILE* f) {
@@ -74,15 +84,14 @@ static bool ReadEntry(FILE* f, KeyAssignment* e) {
     return !tooLarge;
 }
 
-// The bounds every reader of g_keyAssignment relies on.
+// The bounds every reader of g_keyAssignment indexes with. A hat angle is
+// no index: one that no hat reports is kept, never held, and saved back.
 static bool IsWithinBounds(const KeyAssignment& e) {
     int type = e.DirectInputType;
     if (type < 0 || type >= ControlTypeCount) return false;
     if (type == TypeKey) return e.SubInfo0 >= 0 && e.SubInfo0 < KitKeyCount;
     if (e.PadNo < 0 || e.PadNo >= MaxPads) return false;
-    if (type == TypePov) {
-        return e.SubInfo0 >= 0 && e.SubInfo0 < PadHatCount && e.SubInfo1 >= 0 && e.SubInfo1 < PadHatAngleLimit;
-    }
+    if (type == TypePov) return e.SubInfo0 >= 0 && e.SubInfo0 < PadHatCount;
     if (type == TypeButton) return e.SubInfo0 >= 0 && e.SubInfo0 < PadButtonCount;
     return true;
 }
@@ -91,8 +100,20 @@ static void TakeBuiltInAssignment() {
     for (int i = 0; i < InputItemCount; ++i) g_keyAssignment[i] = g_builtInAssignment[i];
 }
 
+// KeyConfig.txt for reading, or nullptr unless it is a regular file. The
+// open does not wait: a named pipe with no writer would block it for ever.
+static FILE* OpenKeyConfigForReading() {
+    int fd = open(KeyConfigPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    FILE* f = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f = fdopen(fd, "r");
+    if (f == nullptr) close(fd);
+    return f;
+}
+
 void LoadKeyConfig() {
-    FILE* f = fopen(KeyConfigPath, "r");
+    FILE* f = OpenKeyConfigForReading();
     if (f == nullptr) {
         TakeBuiltInAssignment();
         return;
@@ -101,33 +122,104 @@ void LoadKeyConfig() {
         bool fits = ReadEntry(f, &g_keyAssignment[i]);
         if (!fits || !IsWithinBounds(g_keyAssignment[i])) g_keyAssignment[i] = g_builtInAssignment[i];
     }
-    // A folder opens but cannot be read: like a missing file, not an
+    // A file that fails while being read counts as unreadable, not as an
     // all-zero assignment.
     if (ferror(f)) TakeBuiltInAssignment();
     fclose(f);
 }
 
-// False when KeyConfig.txt exists but could not be written in place (a
-// read-only file, a folder): then the save must leave it alone.
-static bool MayReplaceKeyConfig() {
-    int fd = open(KeyConfigPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT;
+// Whether a save may replace KeyConfig.txt, and the permission bits of the
+// file it replaces (*hadFile false when there is none). Only a regular file
+// that we may write is replaced: a read-only one, a folder, a pipe or a
+// device of that name is left alone. A link is replaced, never followed.
+static bool MayReplaceKeyConfig(bool* hadFile, mode_t* mode) {
+    *hadFile = false;
+    struct stat st;
+    if (stat(KeyConfigPath, &st) != 0) return errno == ENOENT;
+    if (!S_ISREG(st.st_mode)) return false;
+    int fd = open(KeyConfigPath, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     close(fd);
-    return true;
+    *hadFile = true;
+    *mode = st.st_mode & 0777;
+    return regular;
 }
 
-void SaveKeyConfig() {
-    if (!MayReplaceKeyConfig()) return;
-    FILE* f = fopen(KeyConfigNewPath, "w");
-    if (f == nullptr) return;
+static void RandomName(char* path) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[RandomNameLength];
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        // Early at boot: the clock and the process are enough to move past
+        // a taken name.
+        struct timespec t;
+        clock_gettime(CLOCK_REALTIME, &t);
+        uint64_t mix = static_cast<uint64_t>(t.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32);
+        for (unsigned char& b : bytes) {
+            mix = mix * 6364136223846793005u + 1442695040888963407u;
+            b = static_cast<unsigned char>(mix >> 56);
+        }
+    }
+    char* name = path + snprintf(path, TempPathSize, "%s", KeyConfigRandomPrefix);
+    for (int i = 0; i < RandomNameLength; ++i) name[i] = letters[bytes[i] % (sizeof letters - 1)];
+    name[RandomNameLength] = '\0';
+}
+
+// Creates a new file in the working folder and writes its name into path.
+// It is always a file of our own: an existing name, a link included, is
+// never opened, and another name is tried.
+static int CreateNewFile(char* path) {
+    for (int attempt = 0; attempt < NewFileTries; ++attempt) {
+        if (attempt == 0) {
+            snprintf(path, TempPathSize, "%s", KeyConfigNewPath);
+        } else {
+            RandomName(path);
+        }
+        int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, NewFileMode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+static bool WriteEntries(int fd) {
+    FILE* f = fdopen(fd, "w");
+    if (f == nullptr) {
+        close(fd);
+        return false;
+    }
     bool ok = true;
     for (int i = 0; i < InputItemCount; ++i) {
         const KeyAssignment& e = g_keyAssignment[i];
-        if (fprintf(f, KeyConfigLineFormat, e.PadNo, e.DirectInputType, e.SubInfo0, e.SubInfo1) < 0) {
-            ok = false;
-        }
+        if (fprintf(f, KeyConfigLineFormat, e.PadNo, e.DirectInputType, e.SubInfo0, e.SubInfo1) < 0) ok = false;
     }
     if (fflush(f) != 0 || fsync(fileno(f)) != 0) ok = false;
     if (fclose(f) != 0) ok = false;
-    if (!ok || rename(KeyConfigNewPath, KeyConfigPath) != 0) remove(KeyConfigNewPath);
+    return ok;
+}
+
+// So that the rename itself survives a power cut.
+static void SyncWorkingFolder() {
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+void SaveKeyConfig() {
+    bool hadFile;
+    mode_t mode = 0;
+    if (!MayReplaceKeyConfig(&hadFile, &mode)) return;
+    char path[TempPathSize];
+    int fd = CreateNewFile(path);
+    if (fd < 0) return;
+    if (hadFile && fchmod(fd, mode) != 0) {
+        close(fd);
+        unlink(path);
+        return;
+    }
+    if (!WriteEntries(fd) || rename(path, KeyConfigPath) != 0) {
+        unlink(path);
+        return;
+    }
+    SyncWorkingFolder();
 }

@@ -59,6 +59,9 @@ static bool IsHeld(const KeyAssignment& e) {
     const PadDirectState& pad = g_padState[e.PadNo];
     if (type == TypePov) {
         if (e.SubInfo0 < 0 || e.SubInfo0 >= PadHatCount) return false;
+        // No hat reports an angle outside 0..35999; -1 must not match the
+        // centred hat's 0xFFFFFFFF.
+        if (e.SubInfo1 < 0 || e.SubInfo1 >= PadHatAngleLimit) return false;
         return pad.POV[e.SubInfo0] == static_cast<uint32_t>(e.SubInfo1);
     }
     if (type == TypeButton) {

@@ -2,6 +2,10 @@
 // DirectInput joypad states. Joypads may come and go while a program runs; a
 // joypad keeps its identifier 1..16 until it goes, and one plugged in takes
 // the lowest free identifier.
+#include <SDL_syswm.h>
+#include <X11/keysym.h>
+#include <linux/input-event-codes.h>
+
 #include <cstring>
 
 #include "kit/kit_internal.h"
@@ -31,127 +35,136 @@ static SDL_Joystick* s_pads[MaxPads];  // by identifier - 1; null while free
 struct ScanPair {
     SDL_Scancode sdl;
     uint8_t dik;
+    uint16_t evdev;  // the Linux input code of the key (0: none)
 };
 // Keys whose code does not depend on the layout.
 static const ScanPair s_fixedKeys[] = {
-    {SDL_SCANCODE_A, 0x1E},
-    {SDL_SCANCODE_B, 0x30},
-    {SDL_SCANCODE_C, 0x2E},
-    {SDL_SCANCODE_D, 0x20},
-    {SDL_SCANCODE_E, 0x12},
-    {SDL_SCANCODE_F, 0x21},
-    {SDL_SCANCODE_G, 0x22},
-    {SDL_SCANCODE_H, 0x23},
-    {SDL_SCANCODE_I, 0x17},
-    {SDL_SCANCODE_J, 0x24},
-    {SDL_SCANCODE_K, 0x25},
-    {SDL_SCANCODE_L, 0x26},
-    {SDL_SCANCODE_M, 0x32},
-    {SDL_SCANCODE_N, 0x31},
-    {SDL_SCANCODE_O, 0x18},
-    {SDL_SCANCODE_P, 0x19},
-    {SDL_SCANCODE_Q, 0x10},
-    {SDL_SCANCODE_R, 0x13},
-    {SDL_SCANCODE_S, 0x1F},
-    {SDL_SCANCODE_T, 0x14},
-    {SDL_SCANCODE_U, 0x16},
-    {SDL_SCANCODE_V, 0x2F},
-    {SDL_SCANCODE_W, 0x11},
-    {SDL_SCANCODE_X, 0x2D},
-    {SDL_SCANCODE_Y, 0x15},
-    {SDL_SCANCODE_Z, 0x2C},
-    {SDL_SCANCODE_1, 0x02},
-    {SDL_SCANCODE_2, 0x03},
-    {SDL_SCANCODE_3, 0x04},
-    {SDL_SCANCODE_4, 0x05},
-    {SDL_SCANCODE_5, 0x06},
-    {SDL_SCANCODE_6, 0x07},
-    {SDL_SCANCODE_7, 0x08},
-    {SDL_SCANCODE_8, 0x09},
-    {SDL_SCANCODE_9, 0x0A},
-    {SDL_SCANCODE_0, 0x0B},
-    {SDL_SCANCODE_RETURN, 0x1C},
-    {SDL_SCANCODE_ESCAPE, 0x01},
-    {SDL_SCANCODE_BACKSPACE, 0x0E},
-    {SDL_SCANCODE_TAB, 0x0F},
-    {SDL_SCANCODE_SPACE, 0x39},
-    {SDL_SCANCODE_CAPSLOCK, 0x3A},
-    {SDL_SCANCODE_F1, 0x3B},
-    {SDL_SCANCODE_F2, 0x3C},
-    {SDL_SCANCODE_F3, 0x3D},
-    {SDL_SCANCODE_F4, 0x3E},
-    {SDL_SCANCODE_F5, 0x3F},
-    {SDL_SCANCODE_F6, 0x40},
-    {SDL_SCANCODE_F7, 0x41},
-    {SDL_SCANCODE_F8, 0x42},
-    {SDL_SCANCODE_F9, 0x43},
-    {SDL_SCANCODE_F10, 0x44},
-    {SDL_SCANCODE_F11, 0x57},
-    {SDL_SCANCODE_F12, 0x58},
-    {SDL_SCANCODE_F13, 0x64},
-    {SDL_SCANCODE_F14, 0x65},
-    {SDL_SCANCODE_F15, 0x66},
-    {SDL_SCANCODE_PRINTSCREEN, 0xB7},
-    {SDL_SCANCODE_SCROLLLOCK, 0x46},
-    {SDL_SCANCODE_PAUSE, 0xC5},
-    {SDL_SCANCODE_INSERT, 0xD2},
-    {SDL_SCANCODE_HOME, 0xC7},
-    {SDL_SCANCODE_PAGEUP, 0xC9},
-    {SDL_SCANCODE_DELETE, 0xD3},
-    {SDL_SCANCODE_END, 0xCF},
-    {SDL_SCANCODE_PAGEDOWN, 0xD1},
-    {SDL_SCANCODE_RIGHT, 0xCD},
-    {SDL_SCANCODE_LEFT, 0xCB},
-    {SDL_SCANCODE_DOWN, 0xD0},
-    {SDL_SCANCODE_UP, 0xC8},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
-    {SDL_SCANCODE_KP_DIVIDE, 0xB5},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x37},
-    {SDL_SCANCODE_KP_MINUS, 0x4A},
-    {SDL_SCANCODE_KP_PLUS, 0x4E},
-    {SDL_SCANCODE_KP_ENTER, 0x9C},
-    {SDL_SCANCODE_KP_1, 0x4F},
-    {SDL_SCANCODE_KP_2, 0x50},
-    {SDL_SCANCODE_KP_3, 0x51},
-    {SDL_SCANCODE_KP_4, 0x4B},
-    {SDL_SCANCODE_KP_5, 0x4C},
-    {SDL_SCANCODE_KP_6, 0x4D},
-    {SDL_SCANCODE_KP_7, 0x47},
-    {SDL_SCANCODE_KP_8, 0x48},
-    {SDL_SCANCODE_KP_9, 0x49},
-    {SDL_SCANCODE_KP_0, 0x52},
-    {SDL_SCANCODE_KP_PERIOD, 0x53},
-    {SDL_SCANCODE_KP_EQUALS, 0x8D},
-    {SDL_SCANCODE_KP_COMMA, 0xB3},
-    {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
-    {SDL_SCANCODE_APPLICATION, 0xDD},
-    {SDL_SCANCODE_LCTRL, 0x1D},
-    {SDL_SCANCODE_LSHIFT, 0x2A},
-    {SDL_SCANCODE_LALT, 0x38},
-    {SDL_SCANCODE_LGUI, 0xDB},
-    {SDL_SCANCODE_RCTRL, 0x9D},
-    {SDL_SCANCODE_RSHIFT, 0x36},
-    {SDL_SCANCODE_RALT, 0xB8},
-    {SDL_SCANCODE_RGUI, 0xDC},
-    {SDL_SCANCODE_MUTE, 0xA0},
-    {SDL_SCANCODE_VOLUMEUP, 0xB0},
-    {SDL_SCANCODE_VOLUMEDOWN, 0xAE},
+    {SDL_SCANCODE_A, 0x1E, KEY_A},
+    {SDL_SCANCODE_B, 0x30, KEY_B},
+    {SDL_SCANCODE_C, 0x2E, KEY_C},
+    {SDL_SCANCODE_D, 0x20, KEY_D},
+    {SDL_SCANCODE_E, 0x12, KEY_E},
+    {SDL_SCANCODE_F, 0x21, KEY_F},
+    {SDL_SCANCODE_G, 0x22, KEY_G},
+    {SDL_SCANCODE_H, 0x23, KEY_H},
+    {SDL_SCANCODE_I, 0x17, KEY_I},
+    {SDL_SCANCODE_J, 0x24, KEY_J},
+    {SDL_SCANCODE_K, 0x25, KEY_K},
+    {SDL_SCANCODE_L, 0x26, KEY_L},
+    {SDL_SCANCODE_M, 0x32, KEY_M},
+    {SDL_SCANCODE_N, 0x31, KEY_N},
+    {SDL_SCANCODE_O, 0x18, KEY_O},
+    {SDL_SCANCODE_P, 0x19, KEY_P},
+    {SDL_SCANCODE_Q, 0x10, KEY_Q},
+    {SDL_SCANCODE_R, 0x13, KEY_R},
+    {SDL_SCANCODE_S, 0x1F, KEY_S},
+    {SDL_SCANCODE_T, 0x14, KEY_T},
+    {SDL_SCANCODE_U, 0x16, KEY_U},
+    {SDL_SCANCODE_V, 0x2F, KEY_V},
+    {SDL_SCANCODE_W, 0x11, KEY_W},
+    {SDL_SCANCODE_X, 0x2D, KEY_X},
+    {SDL_SCANCODE_Y, 0x15, KEY_Y},
+    {SDL_SCANCODE_Z, 0x2C, KEY_Z},
+    {SDL_SCANCODE_1, 0x02, KEY_1},
+    {SDL_SCANCODE_2, 0x03, KEY_2},
+    {SDL_SCANCODE_3, 0x04, KEY_3},
+    {SDL_SCANCODE_4, 0x05, KEY_4},
+    {SDL_SCANCODE_5, 0x06, KEY_5},
+    {SDL_SCANCODE_6, 0x07, KEY_6},
+    {SDL_SCANCODE_7, 0x08, KEY_7},
+    {SDL_SCANCODE_8, 0x09, KEY_8},
+    {SDL_SCANCODE_9, 0x0A, KEY_9},
+    {SDL_SCANCODE_0, 0x0B, KEY_0},
+    {SDL_SCANCODE_RETURN, 0x1C, KEY_ENTER},
+    {SDL_SCANCODE_ESCAPE, 0x01, KEY_ESC},
+    {SDL_SCANCODE_BACKSPACE, 0x0E, KEY_BACKSPACE},
+    {SDL_SCANCODE_TAB, 0x0F, KEY_TAB},
+    {SDL_SCANCODE_SPACE, 0x39, KEY_SPACE},
+    {SDL_SCANCODE_CAPSLOCK, 0x3A, KEY_CAPSLOCK},
+    {SDL_SCANCODE_F1, 0x3B, KEY_F1},
+    {SDL_SCANCODE_F2, 0x3C, KEY_F2},
+    {SDL_SCANCODE_F3, 0x3D, KEY_F3},
+    {SDL_SCANCODE_F4, 0x3E, KEY_F4},
+    {SDL_SCANCODE_F5, 0x3F, KEY_F5},
+    {SDL_SCANCODE_F6, 0x40, KEY_F6},
+    {SDL_SCANCODE_F7, 0x41, KEY_F7},
+    {SDL_SCANCODE_F8, 0x42, KEY_F8},
+    {SDL_SCANCODE_F9, 0x43, KEY_F9},
+    {SDL_SCANCODE_F10, 0x44, KEY_F10},
+    {SDL_SCANCODE_F11, 0x57, KEY_F11},
+    {SDL_SCANCODE_F12, 0x58, KEY_F12},
+    {SDL_SCANCODE_F13, 0x64, KEY_F13},
+    {SDL_SCANCODE_F14, 0x65, KEY_F14},
+    {SDL_SCANCODE_F15, 0x66, KEY_F15},
+    {SDL_SCANCODE_PRINTSCREEN, 0xB7, KEY_SYSRQ},
+    {SDL_SCANCODE_SCROLLLOCK, 0x46, KEY_SCROLLLOCK},
+    {SDL_SCANCODE_PAUSE, 0xC5, KEY_PAUSE},
+    {SDL_SCANCODE_INSERT, 0xD2, KEY_INSERT},
+    {SDL_SCANCODE_HOME, 0xC7, KEY_HOME},
+    {SDL_SCANCODE_PAGEUP, 0xC9, KEY_PAGEUP},
+    {SDL_SCANCODE_DELETE, 0xD3, KEY_DELETE},
+    {SDL_SCANCODE_END, 0xCF, KEY_END},
+    {SDL_SCANCODE_PAGEDOWN, 0xD1, KEY_PAGEDOWN},
+    {SDL_SCANCODE_RIGHT, 0xCD, KEY_RIGHT},
+    {SDL_SCANCODE_LEFT, 0xCB, KEY_LEFT},
+    {SDL_SCANCODE_DOWN, 0xD0, KEY_DOWN},
+    {SDL_SCANCODE_UP, 0xC8, KEY_UP},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45, KEY_NUMLOCK},
+    {SDL_SCANCODE_KP_DIVIDE, 0xB5, KEY_KPSLASH},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37, KEY_KPASTERISK},
+    {SDL_SCANCODE_KP_MINUS, 0x4A, KEY_KPMINUS},
+    {SDL_SCANCODE_KP_PLUS, 0x4E, KEY_KPPLUS},
+    {SDL_SCANCODE_KP_ENTER, 0x9C, KEY_KPENTER},
+    {SDL_SCANCODE_KP_1, 0x4F, KEY_KP1},
+    {SDL_SCANCODE_KP_2, 0x50, KEY_KP2},
+    {SDL_SCANCODE_KP_3, 0x51, KEY_KP3},
+    {SDL_SCANCODE_KP_4, 0x4B, KEY_KP4},
+    {SDL_SCANCODE_KP_5, 0x4C, KEY_KP5},
+    {SDL_SCANCODE_KP_6, 0x4D, KEY_KP6},
+    {SDL_SCANCODE_KP_7, 0x47, KEY_KP7},
+    {SDL_SCANCODE_KP_8, 0x48, KEY_KP8},
+    {SDL_SCANCODE_KP_9, 0x49, KEY_KP9},
+    {SDL_SCANCODE_KP_0, 0x52, KEY_KP0},
+    {SDL_SCANCODE_KP_PERIOD, 0x53, KEY_KPDOT},
+    {SDL_SCANCODE_KP_EQUALS, 0x8D, KEY_KPEQUAL},
+    {SDL_SCANCODE_KP_COMMA, 0xB3, KEY_KPCOMMA},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x56, KEY_102ND},
+    {SDL_SCANCODE_APPLICATION, 0xDD, KEY_COMPOSE},
+    {SDL_SCANCODE_LCTRL, 0x1D, KEY_LEFTCTRL},
+    {SDL_SCANCODE_LSHIFT, 0x2A, KEY_LEFTSHIFT},
+    {SDL_SCANCODE_LALT, 0x38, KEY_LEFTALT},
+    {SDL_SCANCODE_LGUI, 0xDB, KEY_LEFTMETA},
+    {SDL_SCANCODE_RCTRL, 0x9D, KEY_RIGHTCTRL},
+    {SDL_SCANCODE_RSHIFT, 0x36, KEY_RIGHTSHIFT},
+    {SDL_SCANCODE_RALT, 0xB8, KEY_RIGHTALT},
+    {SDL_SCANCODE_RGUI, 0xDC, KEY_RIGHTMETA},
+    {SDL_SCANCODE_MUTE, 0xA0, KEY_MUTE},
+    {SDL_SCANCODE_VOLUMEUP, 0xB0, KEY_VOLUMEUP},
+    {SDL_SCANCODE_VOLUMEDOWN, 0xAE, KEY_VOLUMEDOWN},
     // The keys of a Japanese keyboard.
-    {SDL_SCANCODE_INTERNATIONAL1, 0x73},
-    {SDL_SCANCODE_INTERNATIONAL2, 0x70},
-    {SDL_SCANCODE_INTERNATIONAL3, 0x7D},
-    {SDL_SCANCODE_INTERNATIONAL4, 0x79},
-    {SDL_SCANCODE_INTERNATIONAL5, 0x7B},
-    {SDL_SCANCODE_LANG3, 0x70},
-    {SDL_SCANCODE_LANG4, 0x70},
-    {SDL_SCANCODE_LANG5, 0x94},
+    {SDL_SCANCODE_INTERNATIONAL1, 0x73, KEY_RO},
+    {SDL_SCANCODE_INTERNATIONAL2, 0x70, KEY_KATAKANAHIRAGANA},
+    {SDL_SCANCODE_INTERNATIONAL3, 0x7D, KEY_YEN},
+    {SDL_SCANCODE_INTERNATIONAL4, 0x79, KEY_HENKAN},
+    {SDL_SCANCODE_INTERNATIONAL5, 0x7B, KEY_MUHENKAN},
+    {SDL_SCANCODE_LANG3, 0x70, KEY_KATAKANA},
+    {SDL_SCANCODE_LANG4, 0x70, KEY_HIRAGANA},
+    {SDL_SCANCODE_LANG5, 0x94, KEY_ZENKAKUHANKAKU},
 };
 // Symbol keys by position on a US keyboard.
 static const ScanPair s_symbolKeys[] = {
-    {SDL_SCANCODE_MINUS, 0x0C},        {SDL_SCANCODE_EQUALS, 0x0D},     {SDL_SCANCODE_LEFTBRACKET, 0x1A},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1B}, {SDL_SCANCODE_BACKSLASH, 0x2B},  {SDL_SCANCODE_NONUSHASH, 0x2B},
-    {SDL_SCANCODE_SEMICOLON, 0x27},    {SDL_SCANCODE_APOSTROPHE, 0x28}, {SDL_SCANCODE_GRAVE, 0x29},
-    {SDL_SCANCODE_COMMA, 0x33},        {SDL_SCANCODE_PERIOD, 0x34},     {SDL_SCANCODE_SLASH, 0x35},
+    {SDL_SCANCODE_MINUS, 0x0C, KEY_MINUS},
+    {SDL_SCANCODE_EQUALS, 0x0D, KEY_EQUAL},
+    {SDL_SCANCODE_LEFTBRACKET, 0x1A, KEY_LEFTBRACE},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B, KEY_RIGHTBRACE},
+    {SDL_SCANCODE_BACKSLASH, 0x2B, KEY_BACKSLASH},
+    {SDL_SCANCODE_NONUSHASH, 0x2B, 0},
+    {SDL_SCANCODE_SEMICOLON, 0x27, KEY_SEMICOLON},
+    {SDL_SCANCODE_APOSTROPHE, 0x28, KEY_APOSTROPHE},
+    {SDL_SCANCODE_GRAVE, 0x29, KEY_GRAVE},
+    {SDL_SCANCODE_COMMA, 0x33, KEY_COMMA},
+    {SDL_SCANCODE_PERIOD, 0x34, KEY_DOT},
+    {SDL_SCANCODE_SLASH, 0x35, KEY_SLASH},
 };
 // On a Japanese layout the symbol keys are named by the character they type.
 struct CharPair {
@@ -185,6 +198,79 @@ static void BuildScanMap() {
     for (int s = 0; s < SDL_NUM_SCANCODES; s++) {
         SDL_Scancode sc = (SDL_Scancode)s;
         s_scanMap[s] = (uint8_t)KitScanCodeFor(sc, SDL_GetKeyFromScancode(sc), japanese);
+    }
+}
+
+// A key already down when the window opens or gets the focus sends no event
+// (the X server reports only modifiers then), and SDL sends no release for a
+// key it never saw go down. Such keys are taken from the X server, and the
+// server is asked again every frame until they are up.
+static uint8_t s_systemOnly[KitKeyCount];  // down by the server's word alone
+
+static SDL_Scancode ScancodeOfEvdev(int evdev) {
+    for (const ScanPair& p : s_fixedKeys) {
+        if (p.evdev == evdev) return p.sdl;
+    }
+    for (const ScanPair& p : s_symbolKeys) {
+        if (p.evdev == evdev) return p.sdl;
+    }
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+static int ScanCodeOfSdl(int scancode) {
+    return scancode > SDL_SCANCODE_UNKNOWN && scancode < SDL_NUM_SCANCODES ? s_scanMap[scancode] : 0;
+}
+
+// X servers that number keys by the Linux input code (all current ones) add 8.
+constexpr int EvdevKeycodeOffset = 8;
+
+// The keys the X server holds down, by scan code; 0 when it cannot tell.
+static int XKeysDown(uint8_t* down256) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!g_kit.window || !SDL_GetWindowWMInfo(g_kit.window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    Display* display = info.info.x11.display;
+    if (XKeysymToKeycode(display, XK_Escape) != KEY_ESC + EvdevKeycodeOffset) return 0;
+    char keymap[32];
+    XQueryKeymap(display, keymap);
+    memset(down256, 0, KitKeyCount);
+    for (int keycode = EvdevKeycodeOffset; keycode < 256; keycode++) {
+        if (!(keymap[keycode / 8] & (1 << (keycode % 8)))) continue;
+        int code = ScanCodeOfSdl(ScancodeOfEvdev(keycode - EvdevKeycodeOffset));
+        if (code) down256[code] = 1;
+    }
+    return 1;
+}
+
+static void SeedKeys() {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (int s = 0; s < count; s++) {
+        int code = ScanCodeOfSdl(s);
+        if (state[s] && code) s_keys[code] = 1;
+    }
+    uint8_t down[KitKeyCount];
+    if (!XKeysDown(down)) return;
+    for (int code = 0; code < KitKeyCount; code++) {
+        if (!down[code] || s_keys[code]) continue;
+        s_keys[code] = 1;
+        s_systemOnly[code] = 1;
+    }
+}
+
+static void ForgetKeys() {
+    memset(s_keys, 0, sizeof s_keys);
+    memset(s_systemOnly, 0, sizeof s_systemOnly);
+}
+
+void KitInputPoll() {
+    if (!memchr(s_systemOnly, 1, sizeof s_systemOnly)) return;
+    uint8_t down[KitKeyCount];
+    if (!XKeysDown(down)) memset(down, 0, sizeof down);
+    for (int code = 0; code < KitKeyCount; code++) {
+        if (!s_systemOnly[code] || down[code]) continue;
+        s_keys[code] = 0;
+        s_systemOnly[code] = 0;
     }
 }
 
@@ -332,18 +418,20 @@ void KitInputEvent(const SDL_Event* event) {
     switch (event->type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        int sc = event->key.keysym.scancode;
-        if (sc < 0 || sc >= SDL_NUM_SCANCODES) break;
-        int code = s_scanMap[sc];
-        if (code) s_keys[code] = event->type == SDL_KEYDOWN ? 1 : 0;
+        int code = ScanCodeOfSdl(event->key.keysym.scancode);
+        if (!code) break;
+        s_keys[code] = event->type == SDL_KEYDOWN ? 1 : 0;
+        s_systemOnly[code] = 0;  // SDL knows of it now
         break;
     }
     case SDL_KEYMAPCHANGED:
         BuildScanMap();
-        memset(s_keys, 0, sizeof s_keys);
+        ForgetKeys();
+        SeedKeys();
         break;
     case SDL_WINDOWEVENT:
-        if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST) memset(s_keys, 0, sizeof s_keys);
+        if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST) ForgetKeys();
+        if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SeedKeys();
         break;
     case SDL_JOYDEVICEADDED: RefillPads(); break;
     case SDL_JOYDEVICEREMOVED:
@@ -355,8 +443,9 @@ void KitInputEvent(const SDL_Event* event) {
 }
 
 void KitInputStart() {
-    memset(s_keys, 0, sizeof s_keys);
+    ForgetKeys();
     BuildScanMap();
+    SeedKeys();
     SDL_JoystickEventState(SDL_ENABLE);
     RefillPads();
 }
@@ -366,5 +455,5 @@ void KitInputStop() {
         if (pad) SDL_JoystickClose(pad);
     }
     memset(s_pads, 0, sizeof s_pads);
-    memset(s_keys, 0, sizeof s_keys);
+    ForgetKeys();
 }

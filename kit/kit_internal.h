@@ -22,6 +22,10 @@ struct KitCore {
 };
 extern KitCore g_kit;
 
+// Writes "program: message" and a line break to stderr.
+void KitPrintError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// After the video has started: 1 when its driver shows nothing on any screen.
+int KitVideoShowsNothing();
 // Shows the screen in the window, letterboxed, without the flip's rate cap.
 void KitPresentScreen();
 // The flip's rate cap: milliseconds to sleep for a flip at nowMs, given and
@@ -66,6 +70,8 @@ void KitSoundStop();
 void KitInputStart();
 void KitInputStop();
 void KitInputEvent(const SDL_Event* event);
+// Once per message processing, after the events.
+void KitInputPoll();
 // The DirectInput scan code of an SDL scancode, given the character the
 // current layout puts on it and whether the layout is Japanese; 0 if none.
 int KitScanCodeFor(SDL_Scancode scancode, SDL_Keycode keycode, int japanese);

@@ -1,5 +1,7 @@
 // Lifecycle and window: opening the kit, the letterboxed screen, messages,
 // the flip and its rate cap.
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -104,18 +106,56 @@ static SDL_Renderer* OpenRenderer(SDL_Window* window) {
     return renderer;
 }
 
+void KitPrintError(const char* format, ...) {
+    fprintf(stderr, "%s: ", program_invocation_short_name);
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    fputc('\n', stderr);
+}
+
 static int FailInit(const char* what) {
-    fprintf(stderr, "korvel kit: %s: %s\n", what, SDL_GetError());
+    KitPrintError("%s: %s", what, SDL_GetError());
     KitShutdown();
     return -1;
 }
 
+// Drivers that draw into memory only: their windows show nothing.
+static const char* const s_unseenDrivers[] = {"dummy", "offscreen", "evdev"};
+
+int KitVideoShowsNothing() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return 1;
+    for (const char* unseen : s_unseenDrivers) {
+        if (SDL_strcasecmp(driver, unseen) == 0) return 1;
+    }
+    return 0;
+}
+
+// SDL tries no other driver than the ones SDL_VIDEODRIVER names.
+static int DriverAskedForByName() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked && *asked;
+}
+
+static const char NoDisplay[] = "no display: set DISPLAY or run under X";
+
 int KitInit() {
     if (g_kit.running) return 0;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != 0) {
-        fprintf(stderr, "korvel kit: no display: %s\n", SDL_GetError());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        KitPrintError("%s (%s)", NoDisplay, SDL_GetError());
+        SDL_Quit();
         return -1;
     }
+    // With no display SDL lands on a driver that shows nothing, unless one
+    // was asked for by name (tests and benchmarks do).
+    if (KitVideoShowsNothing() && !DriverAskedForByName()) {
+        KitPrintError("%s", NoDisplay);
+        SDL_Quit();
+        return -1;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != 0) return FailInit("cannot open the joypads");
     // Nearest-pixel scaling keeps the 640x480 picture sharp at any size.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
@@ -140,11 +180,7 @@ int KitInit() {
                                       KitScreenWidth, KitScreenHeight);
     if (!g_kit.texture) return FailInit("no screen texture");
     s_shownValid = 0;
-    if (KitFontsStart() != 0) {
-        fprintf(stderr, "korvel kit: no default font: %s\n", SDL_GetError());
-        KitShutdown();
-        return -1;
-    }
+    if (KitFontsStart() != 0) return FailInit("no default font");
     ApplyIcon();
     memset(g_kitScreen, 0, sizeof g_kitScreen);
     KitResetDrawState();
@@ -185,6 +221,7 @@ int ProcessMessages() {
             s_shownValid = 0;
         KitInputEvent(&event);
     }
+    KitInputPoll();
     return g_kit.closed;
 }
 

@@ -5,15 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
-namespace {
+#include "assets/asset_list.h"
 
-struct Picture {
-    const char* path;
-    int w, h;      // exact size, or the least size of a sheet
-    bool atLeast;  // sheets only need to hold their tiles
-};
+namespace {
 
 // Width and height of the given picture files, from their headers.
 bool BmpSize(const std::string& path, int& w, int& h) {
@@ -127,89 +124,65 @@ bool CheckEnemyData(const std::string& path, int type, std::string& why) {
     return why.empty();
 }
 
+// The least size of each picture: a sheet must hold its tiles, and a few
+// pictures have the exact size the game is built around.
+struct SizeRule {
+    int w, h;
+    bool exact;
+};
+
+SizeRule SizeOf(PictureId id, const PictureFile& file) {
+    switch (id) {
+    case PictureId::Player: return {32, 48, true};
+    case PictureId::Blade: return {24, 208, true};
+    case PictureId::Background: return {640, 480, true};
+    default: break;
+    }
+    if (file.Kind == PictureKind::Sheet) return {file.Across * file.TileW, file.Down * file.TileH, false};
+    return {0, 0, false};
+}
+
 }  // namespace
 
 bool CheckRunDir(const std::string& run) {
-    static const Picture pictures[] = {
-        {"material/graph/player/player.bmp", 32, 48, false},
-        {"material/graph/player/blade.bmp", 24, 208, false},
-        {"material/graph/player/suuji8x16_03.png", 104, 16, true},
-        {"material/graph/player/suuji16x32_02.png", 208, 32, true},
-        {"material/graph/player/suuji16x32_06.png", 208, 32, true},
-        {"material/graph/chara/モブロ_エフェクト_PSD.png", 0, 0, true},
-        {"material/graph/enemy/enemy00.bmp", 0, 0, true},
-        {"material/graph/enemy/enemy01.bmp", 0, 0, true},
-        {"material/graph/enemy/enemy02.bmp", 0, 0, true},
-        {"material/graph/enemy/enemy03.bmp", 0, 0, true},
-        {"material/graph/enemy/enemy04.bmp", 0, 0, true},
-        {"material/graph/enemy/enemy05.bmp", 0, 0, true},
-        {"material/graph/burn.bmp", 288, 48, true},
-        {"material/graph/enemy/bullet.bmp", 64, 96, true},
-        {"material/graph/bg/lumetra051001.bmp", 640, 480, false},
-        {"material/graph/icon/icon135.png", 0, 0, true},
-        {"material/graph/icon/icon133.png", 0, 0, true},
-        {"material/graph/icon/icon112.png", 0, 0, true},
-        {"material/graph/icon/icon170.png", 0, 0, true},
-        {"material/graph/icon/icon141.png", 0, 0, true},
-        {"material/graph/icon/ゲームコントローラのアイコン.png", 0, 0, true},
-    };
-    static const char* const sounds[] = {
-        "material/se/crash17.wav",
-        "material/se/vq2_lightning000.wav",
-        "material/se/vq2_swing006.wav",
-        "material/se/ぬべらん効果音素材集013回復・パワーアップ_パワーアップ熱血.wav",
-        "material/se/ぬべらん効果音素材集024戦闘武器鈍器_棍棒(破砕).wav",
-        "material/se/vq2_bom000.wav",
-        "material/se/vq2_bom001.wav",
-        "material/se/vq2_bom002.wav",
-        "material/se/vq2_bom004.wav",
-        "material/se/vq2_bom005.wav",
-        "material/se/ぬべらん効果音素材集035爆発_SF01.wav",
-        "material/se/vq2_laser001.wav",
-        "material/cv/attack/shozyo2-atare.wav",
-        "material/cv/attack/shozyo2-eiya.wav",
-        "material/cv/attack/shozyo2-ta.wav",
-        "material/cv/attack/shozyo2-torya.wav",
-        "material/cv/damage/shozyo2-u.wav",
-        "material/cv/damage/shozyo2-itata.wav",
-        "material/cv/damage/shozyo2-ita.wav",
-        "material/cv/damage/shozyo2-himei1.wav",
-        "material/cv/lose/shozyo2-tugihauma.wav",
-        "material/cv/lose/shozyo2-yarareta.wav",
-    };
-    static const char* const music[] = {"material/bgm/Fairwind_loop.ogg", "material/bgm/vqmus03v-i.ogg"};
-
     int faults = 0;
     auto fault = [&](const std::string& path, const char* what) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), what);
         ++faults;
     };
-    for (const Picture& p : pictures) {
-        std::string path = run + "/" + p.path;
-        int w = 0, h = 0;
-        bool bmp = std::strstr(p.path, ".bmp") != nullptr;
-        if (!(bmp ? BmpSize(path, w, h) : PngSize(path, w, h))) {
-            fault(path, bmp ? "missing or not a 24-bit BMP" : "missing or not a PNG with alpha");
-            continue;
+    for (size_t r = 0; r < std::size(kPictureFiles); ++r) {
+        const PictureFile& file = kPictureFiles[r];
+        const PictureId id = static_cast<PictureId>(r);
+        const SizeRule size = SizeOf(id, file);
+        for (int i = 0; i < file.Files; ++i) {
+            std::string path = run + "/" + InRunFolder(PicturePath(file, i));
+            int w = 0, h = 0;
+            bool bmp = IsBmp(path);
+            if (!(bmp ? BmpSize(path, w, h) : PngSize(path, w, h))) {
+                fault(path, bmp ? "missing or not a 24-bit BMP" : "missing or not a PNG with alpha");
+                continue;
+            }
+            bool fits = size.exact ? (w == size.w && h == size.h) : (w >= size.w && h >= size.h);
+            if (!fits || w <= 0 || h <= 0) fault(path, "wrong size");
+            // the V formation must fit nine type-0 images across the screen
+            if (id == PictureId::Enemy && i == 0 && w > 71) fault(path, "wider than 71 pixels");
+            if (id == PictureId::Enemy && i == 5 && (h < 150 || h > 200)) fault(path, "boss not 150 to 200 high");
+            if (id == PictureId::Blade && !BladeCoversHitPoints(path)) fault(path, "hit points off the blade");
         }
-        bool fits = p.atLeast ? (w >= p.w && h >= p.h) : (w == p.w && h == p.h);
-        if (!fits || w <= 0 || h <= 0) fault(path, "wrong size");
-        // the V formation must fit nine type-0 images across the screen
-        if (std::strstr(p.path, "enemy00.bmp") && w > 71) fault(path, "wider than 71 pixels");
-        if (std::strstr(p.path, "enemy05.bmp") && (h < 150 || h > 200)) fault(path, "boss not 150 to 200 high");
-        if (std::strstr(p.path, "blade.bmp") && !BladeCoversHitPoints(path)) fault(path, "hit points off the blade");
     }
-    for (const char* s : sounds) {
-        std::string path = run + "/" + s;
+    auto wav = [&](const char* file) {
+        std::string path = run + "/" + InRunFolder(file);
         FILE* f = std::fopen(path.c_str(), "rb");
         char hdr[12] = {};
         bool ok =
             f && std::fread(hdr, 1, 12, f) == 12 && !std::memcmp(hdr, "RIFF", 4) && !std::memcmp(hdr + 8, "WAVE", 4);
         if (f) std::fclose(f);
         if (!ok) fault(path, "missing or not a WAV");
-    }
-    for (const char* m : music) {
-        std::string path = run + "/" + m;
+    };
+    for (const char* file : kEffectFiles) wav(file);
+    for (const char* file : kVoiceFiles) wav(file);
+    for (const char* file : kMusicFiles) {
+        std::string path = run + "/" + InRunFolder(file);
         if (!HasLoopTags(path)) fault(path, "missing, not Ogg or without LOOPSTART/LOOPLENGTH");
     }
     for (int n = 0; n < 6; ++n) {

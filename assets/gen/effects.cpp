@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
+#include "assets/asset_list.h"
 #include "assets/gen/audio.h"
 
 namespace {
@@ -210,28 +212,34 @@ std::vector<float> Laser() {
     return v;
 }
 
-bool Save(const std::string& run, const char* name, const std::vector<float>& v) {
-    std::string path = run + "/material/se/" + name;
-    bool ok = WriteWav(path, v, nullptr, kRate);
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return ok;
+// What each effect of the list sounds like.
+std::vector<float> Make(EffectId id) {
+    switch (id) {
+    case EffectId::Crash: return Crash();
+    case EffectId::Lightning: return Lightning();
+    case EffectId::Swing: return Swing();
+    case EffectId::PowerUp: return PowerUp();
+    case EffectId::Hurt: return Hurt();
+    case EffectId::Burn0: return Explosion(0.7f, 3500, 120, 0.22f, 1000, 0.6f);
+    case EffectId::Burn1: return Explosion(0.8f, 5000, 90, 0.28f, 1001, 0.9f);
+    case EffectId::Burn2: return Explosion(0.35f, 7000, 200, 0.08f, 1002, 0.5f);
+    case EffectId::Burn3: return Pop();
+    case EffectId::Burn4: return Explosion(1.3f, 4000, 70, 0.45f, 1005, 1.0f);
+    case EffectId::Death: return Death();
+    case EffectId::Laser: return Laser();
+    }
+    return {};
 }
 
 }  // namespace
 
 bool WriteEffects(const std::string& run) {
     bool ok = true;
-    ok &= Save(run, "crash17.wav", Crash());
-    ok &= Save(run, "vq2_lightning000.wav", Lightning());
-    ok &= Save(run, "vq2_swing006.wav", Swing());
-    ok &= Save(run, "ぬべらん効果音素材集013回復・パワーアップ_パワーアップ熱血.wav", PowerUp());
-    ok &= Save(run, "ぬべらん効果音素材集024戦闘武器鈍器_棍棒(破砕).wav", Hurt());
-    ok &= Save(run, "vq2_bom000.wav", Explosion(0.7f, 3500, 120, 0.22f, 1000, 0.6f));
-    ok &= Save(run, "vq2_bom001.wav", Explosion(0.8f, 5000, 90, 0.28f, 1001, 0.9f));
-    ok &= Save(run, "vq2_bom002.wav", Explosion(0.35f, 7000, 200, 0.08f, 1002, 0.5f));
-    ok &= Save(run, "vq2_bom004.wav", Pop());
-    ok &= Save(run, "vq2_bom005.wav", Explosion(1.3f, 4000, 70, 0.45f, 1005, 1.0f));
-    ok &= Save(run, "ぬべらん効果音素材集035爆発_SF01.wav", Death());
-    ok &= Save(run, "vq2_laser001.wav", Laser());
+    for (size_t k = 0; k < std::size(kEffectFiles); ++k) {
+        std::string path = run + "/" + InRunFolder(kEffectFiles[k]);
+        bool written = WriteWav(path, Make(static_cast<EffectId>(k)), nullptr, kRate);
+        if (!written) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        ok &= written;
+    }
     return ok;
 }

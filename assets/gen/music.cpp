@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
+#include "assets/asset_list.h"
 #include "assets/gen/audio.h"
 
 namespace {
@@ -538,7 +540,13 @@ Song BossTheme() {
 }  // namespace
 
 bool WriteMusic(const std::string& run) {
-    bool ok = RenderSong(StageTheme(), run + "/material/bgm/Fairwind_loop.ogg", "Fairwind");
-    ok &= RenderSong(BossTheme(), run + "/material/bgm/vqmus03v-i.ogg", "Crimson Warship");
+    bool ok = true;
+    for (size_t k = 0; k < std::size(kMusicFiles); ++k) {
+        std::string path = run + "/" + InRunFolder(kMusicFiles[k]);
+        switch (static_cast<MusicId>(k)) {
+        case MusicId::Stage: ok &= RenderSong(StageTheme(), path, "Fairwind"); break;
+        case MusicId::Boss: ok &= RenderSong(BossTheme(), path, "Crimson Warship"); break;
+        }
+    }
     return ok;
 }

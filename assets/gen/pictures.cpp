@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
+#include "assets/asset_list.h"
 #include "assets/gen/sprite.h"
 
 namespace {
@@ -301,12 +303,13 @@ Canvas BulletSheet() {
 
 // ---- Digit sheets (13 tiles: 0-9, two unused, the decimal point) ----
 
-const char kDigitChars[13] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ':', '-', '.'};
+const char kDigitChars[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ':', '-', '.'};
 
-Canvas DigitSheet(int tw, int th, unsigned top, unsigned bottom, unsigned edge, float stroke) {
-    Canvas c = MakeCanvas(tw * 13, th);
+Canvas DigitSheet(const PictureFile& sheet, unsigned top, unsigned bottom, unsigned edge, float stroke) {
+    const int tw = sheet.TileW, th = sheet.TileH;
+    Canvas c = MakeCanvas(tw * sheet.Tiles, th);
     float mx = tw * 0.16f, my = th * 0.12f;
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < sheet.Tiles && i < static_cast<int>(std::size(kDigitChars)); ++i) {
         float left = i * tw + mx, gw = tw - 2 * mx, gh = th - 2 * my;
         auto sd = [&](float x, float y) {
             if (x < i * tw || x >= (i + 1) * tw) return 1e30f;
@@ -495,35 +498,46 @@ Canvas KorvelIcon(int s) {
 
 Canvas ToolIcon(int s) { return PadIcon(s, true); }
 
-static bool Save(const std::string& run, const char* rel, const Canvas& c, bool bmp) {
-    std::string path = run + "/material/graph/" + rel;
-    bool ok = bmp ? WriteBmp(path, c) : WritePng(path, c);
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return ok;
+namespace {
+
+// What each picture of the list shows; index numbers the files of a series.
+Canvas Draw(PictureId id, const PictureFile& file, int index) {
+    Canvas (*const enemies[])() = {Enemy0, Enemy1, Enemy2, Enemy3, Enemy4, Enemy5};
+    static_assert(std::size(enemies) == kPictureFiles[static_cast<int>(PictureId::Enemy)].Files);
+    switch (id) {
+    case PictureId::Player: return Player();
+    case PictureId::Blade: return Blade();
+    case PictureId::DigitSmall: return DigitSheet(file, 0xd0ffd0, 0x40e070, 0x06200c, 0.9f);
+    case PictureId::DigitScore: return DigitSheet(file, 0xffffff, 0x60a8ff, 0x081838, 1.7f);
+    case PictureId::DigitTime: return DigitSheet(file, 0xfff8c0, 0xff9a20, 0x301000, 1.7f);
+    case PictureId::Chara: return CharaArt();
+    case PictureId::Enemy: return enemies[index]();
+    case PictureId::Burn: return BurstSheet();
+    case PictureId::Bullet: return BulletSheet();
+    case PictureId::Background: return Background();
+    case PictureId::IconZ: return KeyCap(24, 24, "Z", 9, 11, 1.3f);
+    case PictureId::IconX: return KeyCap(24, 24, "X", 9, 11, 1.3f);
+    case PictureId::IconC: return KeyCap(24, 24, "C", 9, 11, 1.3f);
+    case PictureId::IconArrows: return ArrowsIcon();
+    case PictureId::IconEsc: return KeyCap(34, 24, "ESC", 6.5f, 10, 1.1f);
+    case PictureId::PadIcon: return PadIcon(32, false);
+    }
+    return MakeCanvas(0, 0);
 }
+
+}  // namespace
 
 bool WritePictures(const std::string& run) {
     bool ok = true;
-    ok &= Save(run, "player/player.bmp", Player(), true);
-    ok &= Save(run, "player/blade.bmp", Blade(), true);
-    ok &= Save(run, "player/suuji8x16_03.png", DigitSheet(8, 16, 0xd0ffd0, 0x40e070, 0x06200c, 0.9f), false);
-    ok &= Save(run, "player/suuji16x32_02.png", DigitSheet(16, 32, 0xffffff, 0x60a8ff, 0x081838, 1.7f), false);
-    ok &= Save(run, "player/suuji16x32_06.png", DigitSheet(16, 32, 0xfff8c0, 0xff9a20, 0x301000, 1.7f), false);
-    ok &= Save(run, "chara/モブロ_エフェクト_PSD.png", CharaArt(), false);
-    Canvas (*enemies[6])() = {Enemy0, Enemy1, Enemy2, Enemy3, Enemy4, Enemy5};
-    for (int i = 0; i < 6; ++i) {
-        char rel[64];
-        std::snprintf(rel, sizeof rel, "enemy/enemy%02d.bmp", i);
-        ok &= Save(run, rel, enemies[i](), true);
+    for (size_t r = 0; r < std::size(kPictureFiles); ++r) {
+        const PictureFile& file = kPictureFiles[r];
+        for (int i = 0; i < file.Files; ++i) {
+            std::string path = run + "/" + InRunFolder(PicturePath(file, i));
+            Canvas c = Draw(static_cast<PictureId>(r), file, i);
+            bool written = IsBmp(path) ? WriteBmp(path, c) : WritePng(path, c);
+            if (!written) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            ok &= written;
+        }
     }
-    ok &= Save(run, "burn.bmp", BurstSheet(), true);
-    ok &= Save(run, "enemy/bullet.bmp", BulletSheet(), true);
-    ok &= Save(run, "bg/lumetra051001.bmp", Background(), true);
-    ok &= Save(run, "icon/icon135.png", KeyCap(24, 24, "Z", 9, 11, 1.3f), false);
-    ok &= Save(run, "icon/icon133.png", KeyCap(24, 24, "X", 9, 11, 1.3f), false);
-    ok &= Save(run, "icon/icon112.png", KeyCap(24, 24, "C", 9, 11, 1.3f), false);
-    ok &= Save(run, "icon/icon170.png", ArrowsIcon(), false);
-    ok &= Save(run, "icon/icon141.png", KeyCap(34, 24, "ESC", 6.5f, 10, 1.1f), false);
-    ok &= Save(run, "icon/ゲームコントローラのアイコン.png", PadIcon(32, false), false);
     return ok;
 }

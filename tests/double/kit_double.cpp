@@ -16,7 +16,43 @@ constexpr int FirstImage = 1000;
 constexpr int FirstSound = 2000;
 constexpr int FirstFont = 3000;
 
-Call& Record(Op op, std::initializer_list<int> ints = {}, const std::string& text = "") {
+// A cheap 64-bit fold: each step is a bijection of the running value, so a
+// single call that differs anywhere in a run changes the final hash.
+void Fold(uint64_t v) {
+    uint64_t h = (g.callHash ^ v) * 0x100000001B3ull;
+    g.callHash = h ^ (h >> 29);
+}
+
+void FoldBytes(const void* data, size_t n) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    Fold(n);
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t word;
+        memcpy(&word, p, 8);
+        Fold(word);
+    }
+    uint64_t tail = 0;
+    memcpy(&tail, p, n);
+    Fold(tail);
+}
+
+void FoldCall(Op op, std::initializer_list<int> ints, const char* text) {
+    Fold(((uint64_t)op << 8) | ints.size());
+    for (int v : ints) Fold((uint32_t)v);
+    if (text) FoldBytes(text, strlen(text));
+}
+
+// A query: folded into the call hash, never recorded.
+void Trace(Op op, std::initializer_list<int> ints, const char* text = nullptr) {
+    if (g.hashCalls) FoldCall(op, ints, text);
+}
+
+Call& Keep(Op op, std::initializer_list<int> ints, const char* text) {
+    if (!g.recording) {
+        static Call scratch;
+        scratch.op = op;
+        return scratch;
+    }
     Call c{};
     c.op = op;
     int k = 0;
@@ -24,13 +60,13 @@ Call& Record(Op op, std::initializer_list<int> ints = {}, const std::string& tex
         if (k < 8) c.i[k++] = v;
     }
     c.text = text;
-    if (!g.recording) {
-        static Call scratch;
-        scratch = c;
-        return scratch;
-    }
     g.calls.push_back(c);
     return g.calls.back();
+}
+
+Call& Record(Op op, std::initializer_list<int> ints = {}, const char* text = "") {
+    if (g.hashCalls) FoldCall(op, ints, text);
+    return Keep(op, ints, text);
 }
 
 bool IsDraw(Op op) {
@@ -53,8 +89,9 @@ bool IsDraw(Op op) {
     }
 }
 
-void RecordDraw(Op op, std::initializer_list<int> ints, const std::string& text = "") {
-    if (g.recordDraws || !IsDraw(op)) Record(op, ints, text);
+void RecordDraw(Op op, std::initializer_list<int> ints, const char* text = "") {
+    if (g.hashCalls) FoldCall(op, ints, text);
+    if (g.recordDraws || !IsDraw(op)) Keep(op, ints, text);
 }
 
 bool IsMissing(const char* path) {
@@ -208,7 +245,7 @@ int FlipScreen() {
 }
 int AskYesNo(const char* utf8Caption, const char* utf8Text) {
     std::string text = std::string(utf8Caption ? utf8Caption : "") + "\n" + (utf8Text ? utf8Text : "");
-    kd::Record(Op::AskYesNo, {g.askAnswer}, text);
+    kd::Record(Op::AskYesNo, {g.askAnswer}, text.c_str());
     return g.askAnswer;
 }
 
@@ -234,19 +271,30 @@ int DrawCircle(int x, int y, int r, KitColour colour, int filled, int thickness)
     return 0;
 }
 int DrawImage(int x, int y, int handle, int transparent) {
-    if (!kd::ValidImage(handle)) return -1;
+    if (!kd::ValidImage(handle)) {
+        kd::Trace(Op::DrawImage, {x, y, handle, transparent});
+        return -1;
+    }
     kd::RecordDraw(Op::DrawImage, {x, y, handle, transparent});
     return 0;
 }
 int DrawStretchedImage(int x1, int y1, int x2, int y2, int handle, int transparent) {
-    if (!kd::ValidImage(handle)) return -1;
+    if (!kd::ValidImage(handle)) {
+        kd::Trace(Op::DrawStretchedImage, {x1, y1, x2, y2, handle, transparent});
+        return -1;
+    }
     kd::RecordDraw(Op::DrawStretchedImage, {x1, y1, x2, y2, handle, transparent});
     return 0;
 }
 int DrawRotatedImage(int x, int y, double scale, double angle, int handle, int transparent, int mirror) {
+    if (g.hashCalls) {
+        kd::FoldCall(Op::DrawRotatedImage, {x, y, handle, transparent, mirror}, nullptr);
+        kd::FoldBytes(&scale, sizeof scale);
+        kd::FoldBytes(&angle, sizeof angle);
+    }
     if (!kd::ValidImage(handle)) return -1;
     if (g.recordDraws) {
-        kd::Call& c = kd::Record(Op::DrawRotatedImage, {x, y, handle, transparent, mirror});
+        kd::Call& c = kd::Keep(Op::DrawRotatedImage, {x, y, handle, transparent, mirror}, "");
         c.d[0] = scale;
         c.d[1] = angle;
     }
@@ -306,8 +354,9 @@ int DrawFontStringFitted(int x, int y, const char* utf8Text, KitColour colour, i
 // Widths count one unit of 8 pixels per byte of text: enough for tests of
 // the layout arithmetic, and predictable.
 int GetFontStringWidth(const char* utf8Text, int font) {
-    (void)font;
-    return utf8Text ? (int)strlen(utf8Text) * 8 : 0;
+    const int width = utf8Text ? (int)strlen(utf8Text) * 8 : 0;
+    kd::Trace(Op::GetFontStringWidth, {font, width}, utf8Text);
+    return width;
 }
 int DrawString(int x, int y, const char* utf8Text, KitColour colour) {
     kd::RecordDraw(Op::DrawString, {x, y, (int)colour}, utf8Text ? utf8Text : "");
@@ -318,10 +367,12 @@ int DrawFormatString(int x, int y, KitColour colour, const char* format, ...) {
     va_start(args, format);
     std::string text = kd::Format(format, args);
     va_end(args);
-    kd::RecordDraw(Op::DrawFormatString, {x, y, (int)colour}, text);
+    kd::RecordDraw(Op::DrawFormatString, {x, y, (int)colour}, text.c_str());
     return 0;
 }
-int GetStringWidth(const char* utf8Text, int charCount) {
+namespace kd {
+namespace {
+int StringWidth(const char* utf8Text, int charCount) {
     if (!utf8Text || charCount <= 0) return 0;
     int n = 0;
     for (const char* p = utf8Text; *p && n < charCount; ++p) {
@@ -329,12 +380,21 @@ int GetStringWidth(const char* utf8Text, int charCount) {
     }
     return n * 8;
 }
+}  // namespace
+}  // namespace kd
+int GetStringWidth(const char* utf8Text, int charCount) {
+    const int width = kd::StringWidth(utf8Text, charCount);
+    kd::Trace(Op::GetStringWidth, {charCount, width}, utf8Text);
+    return width;
+}
 int GetFormatStringWidth(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string text = kd::Format(format, args);
     va_end(args);
-    return GetStringWidth(text.c_str(), 1 << 30);
+    const int width = kd::StringWidth(text.c_str(), 1 << 30);
+    kd::Trace(Op::GetFormatStringWidth, {width}, text.c_str());
+    return width;
 }
 
 int LoadSound(const char* path, int bufferCount, int unionHandle) {
@@ -350,51 +410,74 @@ int LoadSound(const char* path, int bufferCount, int unionHandle) {
     return handle;
 }
 int PlaySound(int handle, int playType, int fromTop) {
-    if (!kd::ValidSound(handle)) return -1;
+    if (!kd::ValidSound(handle)) {
+        kd::Trace(Op::PlaySound, {handle, playType, fromTop});
+        return -1;
+    }
     g.soundPlaying[handle - kd::FirstSound] = 1;
-    kd::Record(Op::PlaySound, {handle, playType, fromTop}, g.soundPaths[handle - kd::FirstSound]);
+    kd::Record(Op::PlaySound, {handle, playType, fromTop}, g.soundPaths[handle - kd::FirstSound].c_str());
     return 0;
 }
 int StopSound(int handle) {
-    if (!kd::ValidSound(handle)) return -1;
+    if (!kd::ValidSound(handle)) {
+        kd::Trace(Op::StopSound, {handle});
+        return -1;
+    }
     g.soundPlaying[handle - kd::FirstSound] = 0;
-    kd::Record(Op::StopSound, {handle}, g.soundPaths[handle - kd::FirstSound]);
+    kd::Record(Op::StopSound, {handle}, g.soundPaths[handle - kd::FirstSound].c_str());
     return 0;
 }
 int SetSoundVolume(int volume, int handle) {
-    if (!kd::ValidSound(handle)) return -1;
+    if (!kd::ValidSound(handle)) {
+        kd::Trace(Op::SetSoundVolume, {volume, handle});
+        return -1;
+    }
     g.soundVolume[handle - kd::FirstSound] = volume;
-    kd::Record(Op::SetSoundVolume, {volume, handle}, g.soundPaths[handle - kd::FirstSound]);
+    kd::Record(Op::SetSoundVolume, {volume, handle}, g.soundPaths[handle - kd::FirstSound].c_str());
     return 0;
 }
 int IsSoundPlaying(int handle) {
-    if (!kd::ValidSound(handle)) return -1;
-    return g.soundPlaying[handle - kd::FirstSound];
+    const int playing = kd::ValidSound(handle) ? g.soundPlaying[handle - kd::FirstSound] : -1;
+    kd::Trace(Op::IsSoundPlaying, {handle, playing});
+    return playing;
 }
 
 int GetKeyState(uint8_t* keys256) {
+    kd::Trace(Op::GetKeyState, {keys256 ? 0 : -1});
     if (!keys256) return -1;
+    if (g.hashCalls) kd::FoldBytes(g.keys, sizeof g.keys);
     memcpy(keys256, g.keys, 256);
     return 0;
 }
-int GetJoypadCount() { return g.joypadCount; }
+int GetJoypadCount() {
+    kd::Trace(Op::GetJoypadCount, {g.joypadCount});
+    return g.joypadCount;
+}
 int GetJoypadState(int id, PadDirectState* state) {
-    if (id < 1 || id > 16 || !state) return -1;
+    const bool ok = id >= 1 && id <= 16 && state;
+    kd::Trace(Op::GetJoypadState, {id, ok ? 0 : -1});
+    if (!ok) return -1;
+    if (g.hashCalls) kd::FoldBytes(&g.pads[id - 1], sizeof g.pads[id - 1]);
     *state = g.pads[id - 1];
     return 0;
 }
 int GetJoypadBits(int inputCode) {
-    if (inputCode == KitInputPad1) return g.joypadBits;
-    if (inputCode == KitInputKeyPad1) return g.joypadBitsWithKeys;
-    return 0;
+    int bits = 0;
+    if (inputCode == KitInputPad1) bits = g.joypadBits;
+    if (inputCode == KitInputKeyPad1) bits = g.joypadBitsWithKeys;
+    kd::Trace(Op::GetJoypadBits, {inputCode, bits});
+    return bits;
 }
 
 int GetMilliseconds() {
     int now = g.nowMs;
     g.nowMs = (int)(((unsigned)g.nowMs + (unsigned)g.msPerClockRead) & 0x7FFFFFFFu);
+    kd::Trace(Op::GetMilliseconds, {now});
     return now;
 }
 int GetLocalDateTime(KitDateTime* out) {
+    kd::Trace(Op::GetLocalDateTime, {g.dateTime.Year, g.dateTime.Month, g.dateTime.Day, g.dateTime.Hour,
+                                     g.dateTime.Minute, g.dateTime.Second});
     if (!out) return -1;
     *out = g.dateTime;
     return 0;

@@ -4,6 +4,7 @@
 // the record of draw and sound calls.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,19 @@ enum class Op {
     SeedRandom,
     GetRandom,
     SleepMilliseconds,
+    // Kit queries, never kept in the record; only the call hash sees them.
+    GetKeyState,
+    GetJoypadCount,
+    GetJoypadState,
+    GetJoypadBits,
+    GetMilliseconds,
+    GetLocalDateTime,
+    GetFontStringWidth,
+    GetStringWidth,
+    GetFormatStringWidth,
+    IsSoundPlaying,
+    // Recorded again. Each op's number goes into the call hash, so new ops
+    // go last.
     DrawFontStringFitted,
 };
 
@@ -82,8 +96,12 @@ struct State {
     // per-path image size overrides
     // ---- record ------------------------------------------------------------
     std::vector<Call> calls;
-    bool recordDraws;    // false: draw calls are not recorded
-    bool recording;      // false: nothing is recorded (long runs, soaks)
+    bool recordDraws;  // false: draw calls are not recorded
+    bool recording;    // false: nothing is recorded (long runs, soaks)
+    // Every kit call, recorded or not, queries included, with its arguments
+    // and result, folded into callHash while hashCalls is set.
+    bool hashCalls;
+    uint64_t callHash;
     int messageCalls;    // ProcessMessages calls so far
     unsigned generator;  // state of the fallback random generator
     int nextImage, nextSound, nextFont;

@@ -1,10 +1,13 @@
-// Loads every picture and sound korvel asks for with the real kit, in the
-// folder it is started in, and names each one that does not load.
+// Loads every picture and sound of the material list with the real kit, in
+// the folder it is started in, and names each handle that does not load.
 // Exit 0: all loaded; 1: some did not; 77: no material here (skipped).
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <iterator>
+#include <string>
 
+#include "assets/asset_list.h"
 #include "game/graphics.h"
 #include "game/sounds.h"
 #include "kit/kit.h"
@@ -13,41 +16,18 @@ namespace {
 
 struct HandleSet {
     const char* name;
+    const PictureFile* picture;  // null for a sound
+    const char* sound;
     const int32_t* handles;
     int count;
 };
 
-const HandleSet g_sets[] = {
-    {"g_playerGraph", &g_playerGraph, 1},
-    {"g_bladeGraph", &g_bladeGraph, 1},
-    {"g_digitSmallGraphs", g_digitSmallGraphs, DigitTileCount},
-    {"g_digitScoreGraphs", g_digitScoreGraphs, DigitTileCount},
-    {"g_digitTimeGraphs", g_digitTimeGraphs, DigitTileCount},
-    {"g_charaGraph", &g_charaGraph, 1},
-    {"g_enemyGraphs", g_enemyGraphs, EnemyGraphCount},
-    {"g_burnGraphs", g_burnGraphs, BurnTileCount},
-    {"g_bulletGraphs", g_bulletGraphs, BulletTileCount},
-    {"g_backgroundGraph", &g_backgroundGraph, 1},
-    {"g_iconZGraph", &g_iconZGraph, 1},
-    {"g_iconXGraph", &g_iconXGraph, 1},
-    {"g_iconCGraph", &g_iconCGraph, 1},
-    {"g_iconArrowsGraph", &g_iconArrowsGraph, 1},
-    {"g_iconEscGraph", &g_iconEscGraph, 1},
-    {"g_padIconGraph", &g_padIconGraph, 1},
-    {"g_seCrash", &g_seCrash, 1},
-    {"g_seLightning", &g_seLightning, 1},
-    {"g_seSwing", &g_seSwing, 1},
-    {"g_sePowerUp", &g_sePowerUp, 1},
-    {"g_seHurt", &g_seHurt, 1},
-    {"g_seBurn", g_seBurn, BurnSoundCount},
-    {"g_seDeath", &g_seDeath, 1},
-    {"g_seLaser", &g_seLaser, 1},
-    {"g_bgmMain", &g_bgmMain, 1},
-    {"g_bgmBoss", &g_bgmBoss, 1},
-    {"g_voiceAttack", g_voiceAttack, VoiceAttackCount},
-    {"g_voiceDamage", g_voiceDamage, VoiceDamageCount},
-    {"g_voiceLose", g_voiceLose, VoiceLoseCount},
-};
+#define PICTURE_SET(id, handle, ...) {#handle, &kPictureFiles[static_cast<int>(PictureId::id)], nullptr, &handle, 1},
+#define PICTURES_SET(id, handles, ...) \
+    {#handles, &kPictureFiles[static_cast<int>(PictureId::id)], nullptr, handles, static_cast<int>(std::size(handles))},
+#define SOUND_SET(id, handle, path) {#handle, nullptr, path, &handle, 1},
+const HandleSet g_sets[] = {KORVEL_PICTURES(PICTURE_SET, PICTURES_SET, PICTURES_SET) KORVEL_EFFECTS(SOUND_SET)
+                                KORVEL_MUSIC(SOUND_SET) KORVEL_VOICES(SOUND_SET)};
 
 }  // namespace
 
@@ -64,10 +44,13 @@ int main() {
     int failed = 0;
     for (const HandleSet& set : g_sets) {
         for (int k = 0; k < set.count; ++k) {
-            if (set.handles[k] == -1) {
-                std::printf("FAIL: %s[%d] did not load\n", set.name, k);
-                ++failed;
-            }
+            if (set.handles[k] != -1) continue;
+            std::string file = set.picture ? PicturePath(*set.picture, k) : set.sound;
+            if (set.count == 1)
+                std::printf("FAIL: %s did not load from %s\n", set.name, file.c_str());
+            else
+                std::printf("FAIL: %s[%d] did not load from %s\n", set.name, k, file.c_str());
+            ++failed;
         }
     }
     KitShutdown();

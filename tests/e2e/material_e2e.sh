@@ -8,10 +8,10 @@
 #   and is played for a few seconds, and F12 ends it with exit code 0.
 # - korvel, headless, with an enemy data file missing or damaged: it ends at
 #   once with a non-zero code and a message naming the file.
-# - padsetup and padcheck, headless, with KeyConfig.txt a folder, unreadable
-#   or unwritable (file or folder): they run, end with 0 when stopped, and the
-#   old KeyConfig.txt is never lost or changed; with none, padsetup writes the
-#   built-in assignment.
+# - padsetup and padcheck, headless, with KeyConfig.txt a folder, a named
+#   pipe, unreadable or unwritable (file or folder): they run, end with 0 when
+#   stopped, and the old KeyConfig.txt is never lost or changed; with none,
+#   padsetup writes the built-in assignment.
 . "$(dirname "$0")/harness.sh"
 
 RUN_DIR=${1:?usage: material_e2e.sh RUN_DIR}
@@ -188,11 +188,17 @@ stops() {
 OLD_CONFIG=$(printf 'PadNo = %d  DirectInputType = %d  SubInfo0 = %d  SubInfo1 = %d \n' \
     -1 8 203 0  -1 8 205 0  -1 8 200 0  -1 8 208 0  -1 8 44 0  0 7 3 0  0 6 0 9000  -1 8 1 0)
 
+# no_new_file CASE: no file that a save writes first lies about.
+no_new_file() {
+    local left
+    left=$(ls -A | grep '^KeyConfig\.txt\.')
+    [ -z "$left" ] || e2e_fail "$1: $left left behind"
+}
+
 # same_config CASE: KeyConfig.txt is still OLD_CONFIG and nothing else lies about.
 same_config() {
     [ "$(cat KeyConfig.txt)" = "$OLD_CONFIG" ] || e2e_fail "$1: KeyConfig.txt changed or lost"
-    [ -e KeyConfig.txt.new ] && e2e_fail "$1: KeyConfig.txt.new left behind"
-    return 0
+    no_new_file "$1"
 }
 
 fresh keyconfig-none
@@ -200,6 +206,7 @@ stops keyconfig-none padsetup
 BUILT_IN=$(printf 'PadNo = %d  DirectInputType = %d  SubInfo0 = %d  SubInfo1 = %d \n' \
     0 0 -1 0  0 0 1 0  0 1 -1 0  0 1 1 0  0 3 -1 0  0 3 1 0  0 4 -1 0  0 4 1 0)
 [ "$(cat KeyConfig.txt 2>/dev/null)" = "$BUILT_IN" ] || e2e_fail "keyconfig-none: padsetup did not save the built-in assignment"
+no_new_file keyconfig-none
 
 fresh keyconfig-kept
 echo "$OLD_CONFIG" >KeyConfig.txt
@@ -211,7 +218,13 @@ fresh keyconfig-folder
 mkdir KeyConfig.txt
 for program in padsetup padcheck; do stops keyconfig-folder $program; done
 [ -d KeyConfig.txt ] && [ -z "$(ls -A KeyConfig.txt)" ] || e2e_fail "keyconfig-folder: the folder changed"
-[ -e KeyConfig.txt.new ] && e2e_fail "keyconfig-folder: KeyConfig.txt.new left behind"
+no_new_file keyconfig-folder
+
+fresh keyconfig-pipe
+mkfifo KeyConfig.txt
+for program in padsetup padcheck; do stops keyconfig-pipe $program; done
+[ -p KeyConfig.txt ] || e2e_fail "keyconfig-pipe: the pipe was written over"
+no_new_file keyconfig-pipe
 
 if [ "$(id -u)" != 0 ] || [ ${#AS_USER[@]} -gt 0 ]; then
     fresh keyconfig-unreadable

@@ -1,120 +1,155 @@
-// The asset loaders: which file fills which handle, the sheets' geometry, the
-// sound buffers, and that every file the game asks for is in the run folder.
+// The asset loaders against the material list: every row fills its handle
+// variable, in the list's order, through the kit call and with the geometry
+// the row gives; the facts the game is built on; missing files; and that
+// every file the game asks for is in the run folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "assets/asset_list.h"
 #include "game/graphics.h"
 #include "game/sounds.h"
 #include "tests/double/kit_double.h"
+#include "tests/game/program_start.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct HandleFile {
+// The handle column of the list, as the loaders pair it with the files.
+struct PictureRow {
+    PictureId id;
+    const int32_t* handles;
+};
+#define SINGLE_ROW(id, handle, ...) {PictureId::id, &handle},
+#define ARRAY_ROW(id, handles, ...) {PictureId::id, handles},
+const PictureRow kPictureRows[] = {KORVEL_PICTURES(SINGLE_ROW, ARRAY_ROW, ARRAY_ROW)};
+#undef SINGLE_ROW
+#undef ARRAY_ROW
+
+struct SoundRow {
     const int32_t* handle;
     const char* path;
 };
+#define SOUND_ROW(id, handle, path) {&handle, path},
+const SoundRow kSoundRows[] = {KORVEL_EFFECTS(SOUND_ROW) KORVEL_MUSIC(SOUND_ROW) KORVEL_VOICES(SOUND_ROW)};
+#undef SOUND_ROW
 
-TEST(AssetsImages, EachHandleHoldsItsFile) {
-    kd::Reset();
-    LoadGraphics();
-    const HandleFile expected[] = {
-        {&g_playerGraph, "./material/graph/player/player.bmp"},
-        {&g_bladeGraph, "./material/graph/player/blade.bmp"},
-        {&g_charaGraph, "./material/graph/chara/モブロ_エフェクト_PSD.png"},
-        {&g_enemyGraphs[0], "./material/graph/enemy/enemy00.bmp"},
-        {&g_enemyGraphs[5], "./material/graph/enemy/enemy05.bmp"},
-        {&g_backgroundGraph, "./material/graph/bg/lumetra051001.bmp"},
-        {&g_iconZGraph, "./material/graph/icon/icon135.png"},
-        {&g_iconXGraph, "./material/graph/icon/icon133.png"},
-        {&g_iconCGraph, "./material/graph/icon/icon112.png"},
-        {&g_iconArrowsGraph, "./material/graph/icon/icon170.png"},
-        {&g_iconEscGraph, "./material/graph/icon/icon141.png"},
-        {&g_padIconGraph, "./material/graph/icon/ゲームコントローラのアイコン.png"},
-    };
-    for (const HandleFile& e : expected) {
-        EXPECT_EQ(kd::PathOfImage(*e.handle), e.path);
-    }
-    EXPECT_EQ(kd::CountOf(kd::Op::LoadImage), 16);
-}
-
-struct SheetCase {
-    const char* path;
-    const int32_t* tiles;
-    int count, across, down, w, h;
+// A picture load as the kit sees it: which call, the path, and for a sheet
+// its tiles, across, down, tile size and strides.
+struct PictureLoad {
+    kd::Op op;
+    std::string path;
+    std::vector<int> args;
 };
 
-TEST(AssetsImages, SheetsAreCutIntoTheirTiles) {
-    kd::Reset();
+std::vector<PictureLoad> RecordedPictureLoads() {
+    std::vector<PictureLoad> loads;
+    for (const kd::Call& c : kd::g.calls) {
+        if (c.op == kd::Op::LoadImage) loads.push_back({c.op, c.text, {}});
+        if (c.op == kd::Op::LoadImageTiles) loads.push_back({c.op, c.text, std::vector<int>(c.i, c.i + 7)});
+    }
+    return loads;
+}
+
+TEST(AssetsImages, EachRowFillsItsHandlesInListOrder) {
+    ResetToProgramStart();
     LoadGraphics();
-    const SheetCase sheets[] = {
-        {"./material/graph/player/suuji8x16_03.png", g_digitSmallGraphs, 13, 13, 1, 8, 16},
-        {"./material/graph/player/suuji16x32_02.png", g_digitScoreGraphs, 13, 13, 1, 16, 32},
-        {"./material/graph/player/suuji16x32_06.png", g_digitTimeGraphs, 13, 13, 1, 16, 32},
-        {"./material/graph/burn.bmp", g_burnGraphs, 6, 6, 1, 48, 48},
-        {"./material/graph/enemy/bullet.bmp", g_bulletGraphs, 6, 2, 3, 32, 32},
-    };
-    auto calls = kd::CallsOf(kd::Op::LoadImageTiles);
-    ASSERT_EQ(calls.size(), 5u);
-    for (size_t k = 0; k < 5; ++k) {
-        const SheetCase& s = sheets[k];
-        SCOPED_TRACE(s.path);
-        EXPECT_EQ(calls[k].text, s.path);
-        std::vector<int> args(calls[k].i, calls[k].i + 7);
-        EXPECT_EQ(args, (std::vector<int>{s.count, s.across, s.down, s.w, s.h, 0, 0}));
-        for (int t = 0; t < s.count; ++t) {
-            EXPECT_EQ(kd::PathOfImage(s.tiles[t]), std::string(s.path) + "#" + std::to_string(t));
+    std::vector<PictureLoad> loads = RecordedPictureLoads();
+    size_t next = 0;
+    for (const PictureRow& row : kPictureRows) {
+        const PictureFile& file = kPictureFiles[static_cast<int>(row.id)];
+        SCOPED_TRACE(file.Path);
+        for (int i = 0; i < file.Files; ++i) {
+            ASSERT_LT(next, loads.size());
+            const PictureLoad& load = loads[next++];
+            std::string path = PicturePath(file, i);
+            EXPECT_EQ(load.path, path);
+            if (file.Kind == PictureKind::Sheet) {
+                EXPECT_EQ(load.op, kd::Op::LoadImageTiles);
+                EXPECT_EQ(load.args,
+                          (std::vector<int>{file.Tiles, file.Across, file.Down, file.TileW, file.TileH, 0, 0}));
+                for (int t = 0; t < file.Tiles; ++t) {
+                    EXPECT_EQ(kd::PathOfImage(row.handles[t]), path + "#" + std::to_string(t));
+                }
+            } else {
+                EXPECT_EQ(load.op, kd::Op::LoadImage);
+                EXPECT_EQ(kd::PathOfImage(row.handles[i]), path);
+            }
         }
+    }
+    EXPECT_EQ(next, loads.size());
+}
+
+// What the drawing code relies on, written out rather than read from the list.
+TEST(AssetsImages, TheListHoldsWhatTheGameIsBuiltOn) {
+    ResetToProgramStart();
+    LoadGraphics();
+    EXPECT_EQ(kd::CountOf(kd::Op::LoadImage), 16);
+    EXPECT_EQ(kd::CountOf(kd::Op::LoadImageTiles), 5);
+    // type i's picture is numbered with two digits
+    EXPECT_EQ(kd::PathOfImage(g_enemyGraphs[0]), "./material/graph/enemy/enemy00.bmp");
+    EXPECT_EQ(kd::PathOfImage(g_enemyGraphs[5]), "./material/graph/enemy/enemy05.bmp");
+    EXPECT_EQ(kd::PathOfImage(g_padIconGraph), "./material/graph/icon/ゲームコントローラのアイコン.png");
+    // the time display's decimal point and the laser, the bullet sheet's
+    // middle row, right-hand tile
+    EXPECT_EQ(kd::PathOfImage(g_digitTimeGraphs[DigitPointTile]), "./material/graph/player/suuji16x32_06.png#12");
+    EXPECT_EQ(kd::PathOfImage(g_bulletGraphs[3]), "./material/graph/enemy/bullet.bmp#3");
+    int bulletSheets = 0;
+    for (const kd::Call& c : kd::CallsOf(kd::Op::LoadImageTiles)) {
+        if (c.text != "./material/graph/enemy/bullet.bmp") continue;
+        EXPECT_EQ(std::vector<int>(c.i, c.i + 5), (std::vector<int>{6, 2, 3, 32, 32}));
+        ++bulletSheets;
+    }
+    EXPECT_EQ(bulletSheets, 1);
+}
+
+TEST(AssetsSounds, EachRowFillsItsHandleWithThreeBuffersInListOrder) {
+    ResetToProgramStart();
+    LoadSounds();
+    auto calls = kd::CallsOf(kd::Op::LoadSound);
+    ASSERT_EQ(calls.size(), std::size(kSoundRows));
+    for (size_t k = 0; k < calls.size(); ++k) {
+        SCOPED_TRACE(kSoundRows[k].path);
+        EXPECT_EQ(calls[k].text, kSoundRows[k].path);
+        EXPECT_EQ(calls[k].i[0], 3);
+        EXPECT_EQ(calls[k].i[1], -1);
+        EXPECT_EQ(kd::PathOfSound(*kSoundRows[k].handle), kSoundRows[k].path);
     }
 }
 
-TEST(AssetsSounds, EachHandleHoldsItsFileWithThreeBuffers) {
-    kd::Reset();
+// Every handle of every sound variable is loaded once, by a file of its own,
+// in the order the game's callers expect.
+TEST(AssetsSounds, TheListHoldsWhatTheGameIsBuiltOn) {
+    ResetToProgramStart();
     LoadSounds();
-    const HandleFile expected[] = {
-        {&g_seCrash, "./material/se/crash17.wav"},
-        {&g_seLightning, "./material/se/vq2_lightning000.wav"},
-        {&g_seSwing, "./material/se/vq2_swing006.wav"},
-        {&g_sePowerUp, "./material/se/ぬべらん効果音素材集013回復・パワーアップ_パワーアップ熱血.wav"},
-        {&g_seHurt, "./material/se/ぬべらん効果音素材集024戦闘武器鈍器_棍棒(破砕).wav"},
-        {&g_seBurn[0], "./material/se/vq2_bom000.wav"},
-        {&g_seBurn[1], "./material/se/vq2_bom001.wav"},
-        {&g_seBurn[2], "./material/se/vq2_bom002.wav"},
-        {&g_seBurn[3], "./material/se/vq2_bom004.wav"},
-        {&g_seBurn[4], "./material/se/vq2_bom005.wav"},
-        {&g_seDeath, "./material/se/ぬべらん効果音素材集035爆発_SF01.wav"},
-        {&g_seLaser, "./material/se/vq2_laser001.wav"},
-        {&g_bgmMain, "./material/bgm/Fairwind_loop.ogg"},
-        {&g_bgmBoss, "./material/bgm/vqmus03v-i.ogg"},
-        {&g_voiceAttack[0], "./material/cv/attack/shozyo2-atare.wav"},
-        {&g_voiceAttack[1], "./material/cv/attack/shozyo2-eiya.wav"},
-        {&g_voiceAttack[2], "./material/cv/attack/shozyo2-ta.wav"},
-        {&g_voiceAttack[3], "./material/cv/attack/shozyo2-torya.wav"},
-        {&g_voiceDamage[0], "./material/cv/damage/shozyo2-u.wav"},
-        {&g_voiceDamage[1], "./material/cv/damage/shozyo2-itata.wav"},
-        {&g_voiceDamage[2], "./material/cv/damage/shozyo2-ita.wav"},
-        {&g_voiceDamage[3], "./material/cv/damage/shozyo2-himei1.wav"},
-        {&g_voiceLose[0], "./material/cv/lose/shozyo2-tugihauma.wav"},
-        {&g_voiceLose[1], "./material/cv/lose/shozyo2-yarareta.wav"},
-    };
+    EXPECT_EQ(kd::CountOf(kd::Op::LoadSound), 24);
+    std::vector<int32_t> handles = {g_seCrash, g_seLightning, g_seSwing, g_sePowerUp, g_seHurt,
+                                    g_seDeath, g_seLaser,     g_bgmMain, g_bgmBoss};
+    handles.insert(handles.end(), g_seBurn, g_seBurn + BurnSoundCount);
+    handles.insert(handles.end(), g_voiceAttack, g_voiceAttack + VoiceAttackCount);
+    handles.insert(handles.end(), g_voiceDamage, g_voiceDamage + VoiceDamageCount);
+    handles.insert(handles.end(), g_voiceLose, g_voiceLose + VoiceLoseCount);
+    std::set<std::string> files;
+    for (int32_t h : handles) files.insert(kd::PathOfSound(h));
+    EXPECT_EQ(files.size(), 24u);
+    EXPECT_EQ(files.count(""), 0u);
     auto calls = kd::CallsOf(kd::Op::LoadSound);
-    ASSERT_EQ(calls.size(), std::size(expected));
-    for (size_t k = 0; k < calls.size(); ++k) {
-        SCOPED_TRACE(expected[k].path);
-        EXPECT_EQ(calls[k].text, expected[k].path);  // loaded in this order
-        EXPECT_EQ(calls[k].i[0], 3);
-        EXPECT_EQ(calls[k].i[1], -1);
-        EXPECT_EQ(kd::PathOfSound(*expected[k].handle), expected[k].path);
-    }
+    ASSERT_EQ(calls.size(), 24u);
+    EXPECT_EQ(calls[0].text, "./material/se/crash17.wav");
+    EXPECT_EQ(calls[11].text, "./material/se/vq2_laser001.wav");
+    EXPECT_EQ(calls[12].text, "./material/bgm/Fairwind_loop.ogg");
+    // E_BURN3 is the file numbered 004
+    EXPECT_EQ(kd::PathOfSound(g_seBurn[3]), "./material/se/vq2_bom004.wav");
+    EXPECT_EQ(kd::SoundHandleOf("./material/se/vq2_bom003.wav"), -1);
 }
 
 TEST(AssetsSounds, MissingFilesLeaveOnlyTheirHandlesInvalid) {
-    kd::Reset();
+    ResetToProgramStart();
     kd::g.missingFiles = {"./material/se/crash17.wav", "./material/bgm/vqmus03v-i.ogg"};
     LoadSounds();
     EXPECT_EQ(g_seCrash, -1);
@@ -126,7 +161,7 @@ TEST(AssetsSounds, MissingFilesLeaveOnlyTheirHandlesInvalid) {
 
 // Every path the loaders ask for, as the record holds it.
 std::vector<std::string> RequestedPaths() {
-    kd::Reset();
+    ResetToProgramStart();
     LoadGraphics();
     LoadSounds();
     std::vector<std::string> paths;

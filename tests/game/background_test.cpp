@@ -8,7 +8,7 @@
 #include "game/player.h"
 #include "game/sounds.h"
 #include "tests/double/kit_double.h"
-#include "tests/game/fresh_assets.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -16,14 +16,11 @@ class BackgroundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWithLoadedAssets();
-        g_player = Player{};
-        g_background = Background{};
         g_background.Speed = 5.5;
         g_background.Graph = &g_backgroundGraph;
         g_background.Volume = 100.0;
         g_background.Update = UpdateBackground;
         g_background.Draw = DrawBackground;
-        for (Star& star : g_stars) star = Star{};
         g_scene = ScenePlay;
     }
 

@@ -9,7 +9,7 @@
 #include "game/sounds.h"
 #include "game/title.h"
 #include "tests/double/kit_double.h"
-#include "tests/game/fresh_assets.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -17,9 +17,6 @@ class BulletsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWithLoadedAssets();
-        for (Bullet& b : g_bullets) b = Bullet{};
-        g_bulletCount = 0;
-        g_player = Player{};
         g_player.State = PlayerNormal;
         g_player.Special = SpecialNone;
         g_player.Hp = 255.0;
@@ -28,7 +25,6 @@ protected:
         g_player.HitX = 320.0;
         g_player.HitY = 453.0;
         g_player.HitR = 6.0;
-        g_voiceOn = 0;
         // Blade points out of everybody's way unless a test places them.
         for (BladePoint& p : g_blade.Points) p = BladePoint{-5000.0, -5000.0, 8.0};
     }

@@ -16,8 +16,8 @@
 #include "game/player.h"
 #include "game/sounds.h"
 #include "tests/double/kit_double.h"
-#include "tests/game/fresh_assets.h"
 #include "tests/game/game_dir.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -33,16 +33,9 @@ class EnemiesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWithLoadedAssets();
-        g_player = Player{};
         g_player.State = PlayerNormal;
         g_player.Attack = 255.0;
         g_player.Sp = 250.0;
-        g_background = Background{};
-        g_groupCount = 0;
-        for (EnemyGroup& group : g_groups) {
-            group = EnemyGroup{};
-            for (Enemy& m : group.Members) m.State = EnemyDead;
-        }
         g_showHitCircles = 0;
         g_thought.clear();
         g_fall = 0.0;

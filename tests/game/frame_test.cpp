@@ -18,6 +18,7 @@
 #include "input/padinput.h"
 #include "tests/double/kit_double.h"
 #include "tests/game/game_dir.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -26,18 +27,7 @@ namespace {
 constexpr Scene NoScene = static_cast<Scene>(99);
 
 void ResetGame() {
-    kd::Reset();
-    g_scene = SceneTitle;
-    g_frameCount = 0;
-    g_fpsStart = 0;
-    g_fps = 0.0f;
-    g_heldCopy = 0;
-    g_player = Player{};
-    g_blade = Blade{};
-    g_background = Background{};
-    g_bulletCount = 0;
-    std::memset(g_bullets, 0, sizeof g_bullets);
-    g_groupCount = 0;
+    ResetToProgramStart();
     g_backgroundBrightness = 128;
     std::memcpy(g_keyAssignment, g_builtInAssignment, sizeof g_keyAssignment);
 }

@@ -14,7 +14,7 @@
 #include "game/title.h"
 #include "input/padinput.h"
 #include "tests/double/kit_double.h"
-#include "tests/game/fresh_assets.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -22,7 +22,6 @@ class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWithLoadedAssets();
-        g_player = Player{};
         Player& p = g_player;
         p.W = 33;
         p.H = 48;
@@ -40,10 +39,7 @@ protected:
         p.Move = MovePlayer;
         p.SpecialMove = MoveSpecialAttack;
         p.Draw = DrawPlayer;
-        g_heldCopy = 0;
-        g_background = Background{};
         g_backgroundBrightness = 128;
-        g_showHitCircles = 1;
         g_voiceOn = 1;
         g_scene = ScenePlay;
     }

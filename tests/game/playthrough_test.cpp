@@ -1,10 +1,12 @@
-// Whole games on the test double: from the title through a new game to the
-// boss, its death, the clear scene and back to the title; then a game lost to
-// the enemies' bullets, the game-over scene and back. The bullet pool and the
-// enemy groups keep their invariants in every frame.
+// Whole games on the test double: from the title through a new game played
+// by the computer player to the boss, its death, the clear scene and back to
+// the title; then a game lost to the enemies' bullets, the game-over scene
+// and back. The bullet pool and the enemy groups keep their invariants in
+// every frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "game/background.h"
@@ -21,6 +23,7 @@
 #include "tests/double/kit_double.h"
 #include "tests/game/autopilot.h"
 #include "tests/game/game_dir.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -87,20 +90,12 @@ void PressDecideAfterRelease() { Hold(KeyZ, g_player.SpecialCount == 0 && !kd::g
 class PlaythroughTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kd::Reset();
+        ResetToProgramStart();
         kd::g.recording = false;
         ASSERT_TRUE(EnterGameDir("playthrough", true)) << "enemy data not found";
         ASSERT_TRUE(InitGame());
-        g_scene = SceneTitle;
-        g_player.Keys[KeyF12] = 0;
-        g_menuSelection = 0;
-        g_clearFrames = 0;
     }
-    void TearDown() override {
-        LeaveGameDir();
-        // Other suites in this program take the stars as the start left them.
-        for (Star& star : g_stars) star = Star{};
-    }
+    void TearDown() override { LeaveGameDir(); }
 
     // Runs frames until the scene is reached or the limit passes; checks the
     // invariants after every frame. Returns the frames run, or -1.
@@ -124,19 +119,21 @@ TEST_F(PlaythroughTest, ToTheBossThroughTheClearAndBackThenAGameLost) {
     // is about the way through the stage, not about surviving it.
     g_player.Defence = 1.0e6;
 
-    // The formations come and go for a while; then the long climb to the boss
-    // score is skipped.
-    const int ClimbFrames = 3000;
-    const int32_t BossScore = 100000;
+    // Nothing else is set by hand: the computer player climbs to the boss
+    // score, cutting the chasers down with the special attack, meets the boss
+    // and kills it, which clears the stage. It takes under two minutes.
+    const int PlayLimit = 60 * 60 * 5;
     int frames = 0;
-    bool bossSeen = false;
-    const int played = RunUntil(SceneClear, 60 * 60 * 10, [&] {
+    int bossFrame = 0;
+    const int played = RunUntil(SceneClear, PlayLimit, [&] {
+        if (!bossFrame && FindBoss()) bossFrame = frames;  // placed in the frame just run
+        ++frames;
         HuntStep();
-        if (++frames == ClimbFrames) g_player.Score = BossScore;
-        bossSeen = bossSeen || FindBoss() != nullptr;
     });
+    std::printf("boss met after %d frames (%.1f s), stage cleared after %d frames (%.1f s)\n", bossFrame,
+                bossFrame / 60.0, played, played / 60.0);
     ASSERT_GT(played, 0) << "score " << g_player.Score << " phase " << g_background.Phase;
-    EXPECT_TRUE(bossSeen);
+    EXPECT_GT(bossFrame, 0);
     EXPECT_GE(g_player.Score, 200000);
     EXPECT_EQ(g_background.Phase, PhaseCleared);
 

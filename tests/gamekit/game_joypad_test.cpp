@@ -4,9 +4,12 @@
 // joypad device exists on the test machines.)
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "game/player.h"
 #include "input/padinput.h"
 #include "kit/kit.h"
+#include "tests/input/pipe_guard.h"
 
 namespace {
 
@@ -184,6 +188,22 @@ TEST_F(GameJoypad, PluggedInLaterPlaysWithTheBuiltInAssignment) {
     Frames(2);
     SDL_JoystickSetVirtualAxis(pad_, 4, 0);
     Frames(1);
+    EXPECT_EQ(g_scene, SceneTitle);
+}
+
+// A named pipe called KeyConfig.txt reads as no file: korvel starts at once
+// with the built-in assignment instead of waiting for a writer.
+TEST_F(GameJoypad, PipeAsKeyConfigStartsAtOnceWithTheBuiltInAssignment) {
+    ASSERT_EQ(unlink("KeyConfig.txt"), 0);
+    ASSERT_EQ(mkfifo("KeyConfig.txt", 0644), 0);
+    ASSERT_NO_FATAL_FAILURE(Plug());
+    {
+        inputtest::PipeGuard guard({dir_ + "/KeyConfig.txt"}, std::chrono::seconds(60));
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_FALSE(guard.Finish()) << "korvel's start blocked on the pipe";
+    }
+    EXPECT_EQ(memcmp(g_keyAssignment, g_builtInAssignment, sizeof g_keyAssignment), 0);
+    Frames(3);
     EXPECT_EQ(g_scene, SceneTitle);
 }
 

@@ -1,5 +1,7 @@
 // The kit's life: every call harmless before KitInit and on handle -1, the
 // window's messages, and the icon table a program links.
+#include <sys/wait.h>
+
 #include "tests/kit/kit_test_support.h"
 
 // A program's icon table, overriding the kit's empty default.
@@ -57,15 +59,71 @@ TEST(KitLifecycle, EveryCallFailsHarmlesslyBeforeInit) {
     EXPECT_EQ(pad.X, 0x5A5A5A5A);
 }
 
+// KitInit in a child process with this environment (nullptr: unset), as a
+// program started from a terminal would run it: its result and what it said.
+struct ChildInit {
+    int result;
+    std::string said;
+};
+ChildInit InitInChild(const char* display, const char* driver) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], 2);
+        unsetenv("WAYLAND_DISPLAY");
+        if (display)
+            setenv("DISPLAY", display, 1);
+        else
+            unsetenv("DISPLAY");
+        if (driver)
+            setenv("SDL_VIDEODRIVER", driver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+        ChangeWindowMode(1);
+        int result = KitInit();
+        KitShutdown();
+        _exit(result < 0 ? 1 : 0);  // _exit: the leaks of SDL's video libraries are not ours
+    }
+    close(fds[1]);
+    ChildInit out = {-1, ""};
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.said.append(buffer, (size_t)n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    out.result = WIFEXITED(status) ? -WEXITSTATUS(status) : -99;
+    return out;
+}
+
+// With no display SDL falls back to a driver that shows nothing: the kit
+// refuses it unless it was asked for by name, as tests and benchmarks do.
 TEST(KitLifecycle, InitFailsWithoutADisplayAndSaysWhy) {
     UseHeadlessDrivers();
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    testing::internal::CaptureStderr();
-    EXPECT_LT(KitInit(), 0);
-    std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(said.empty());
-    EXPECT_NE(ClearScreen(), 0);
-    KitShutdown();
+    struct Case {
+        const char* name;
+        const char* display;
+        const char* driver;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"nothing set", nullptr, nullptr, false},
+        {"an empty driver", nullptr, "", false},
+        {"a display that does not answer", ":9999", nullptr, false},
+        {"no such driver", nullptr, "no-such-driver", false},
+        {"offscreen asked for", nullptr, "offscreen", true},
+        {"dummy asked for", nullptr, "dummy", true},
+        {"dummy asked for with a display", ":9999", "dummy", true},
+    };
+    const std::string reason = "kit_tests: no display: set DISPLAY or run under X";
+    for (const Case& c : cases) {
+        ChildInit run = InitInChild(c.display, c.driver);
+        EXPECT_EQ(run.result, c.starts ? 0 : -1) << c.name << ": " << run.said;
+        if (c.starts) continue;
+        EXPECT_NE(run.said.find(reason), std::string::npos) << c.name << ": " << run.said;
+    }
 }
 
 using KitRunningLifecycle = KitRunning;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "assets/asset_list.h"
 #include "kit/mixer.h"
 #include "tests/kit/kit_test_support.h"
 
@@ -364,7 +365,8 @@ TEST_F(KitSound, ShutDownDuringDecodesIsCleanAndTheKitLoadsAgain) {
     // The game's longest track when the run folder has it: its decode is still
     // under way when the kit shuts down. Queued loads behind it are dropped.
     const char* run = getenv("KORVEL_RUN_DIR");
-    std::string track = run && *run ? std::string(run) + "/material/bgm/Fairwind_loop.ogg" : "";
+    std::string track =
+        run && *run ? std::string(run) + "/" + InRunFolder(kMusicFiles[static_cast<int>(MusicId::Stage)]) : "";
     FILE* f = track.empty() ? nullptr : fopen(track.c_str(), "rb");
     if (f) fclose(f);
     if (!f) track = SourcePath("tests/kit/data/loop44.ogg");

@@ -1,14 +1,18 @@
 // Under a private Xvfb with real X input: the Yes/No question box answered
-// with Return and Escape, and the window's size in each mode. Without a
-// display the box fails at once.
+// with Return and Escape, the window's size in each mode and keys held before
+// the window opens or gets the focus. Without a display the box fails at once.
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/kit/kit_test_support.h"
+
+// After the tests' own headers: Xlib's macros (None, Bool) stay out of them.
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -18,11 +22,6 @@ const char* const Question = "フルスクリーンモードで起動します�
 bool OnPath(const char* tool) {
     std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
     return system(command.c_str()) == 0;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
 }
 
 // Waits for a child for up to the given tenths of a second; kills it after.
@@ -62,18 +61,25 @@ protected:
     void SetUp() override {
         if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwininfo"))
             GTEST_SKIP() << "Xvfb, xdotool or xwininfo missing";
-        int n = 77 + getpid() % 100;
-        while (Exists("/tmp/.X" + std::to_string(n) + "-lock")) n++;
-        display_ = ":" + std::to_string(n);
+        // Xvfb picks a free display itself and writes its number to the pipe.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
         xvfb_ = fork();
         if (xvfb_ == 0) {
+            close(fds[0]);
             freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", (char*)nullptr);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                   (char*)nullptr);
             _exit(127);
         }
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        for (int i = 0; i < 100 && !Exists(socket); i++) usleep(100000);
-        ASSERT_TRUE(Exists(socket)) << "Xvfb did not start on " << display_;
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display_ = ":" + number;
     }
     void TearDown() override {
         if (xvfb_ > 0) {
@@ -183,6 +189,178 @@ TEST_F(KitUnderXvfb, FullScreenFillsTheDesktopAndWindowedIs640x480) {
         EXPECT_EQ(seen, c.size) << c.title;
         EXPECT_EQ(WaitChild(pid, 100), 0) << c.title;
     }
+}
+
+// One run of the kit on the display, in a child process: SDL's X libraries
+// leak at exit, and a child that ends with _exit is not checked for leaks.
+// Checks that fail are written to a pipe for the parent to report.
+//
+// The X server lets go of keys that xdotool holds, without telling any
+// window, when xdotool ends: a key is held while its xdotool runs, and
+// released by another xdotool before that one ends.
+class KeyboardChild {
+public:
+    KeyboardChild(const std::string& display, int report) : display_(display), report_(report) {
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        x_ = XOpenDisplay(display.c_str());
+    }
+    ~KeyboardChild() {
+        while (!holders_.empty()) Release(holders_.back());
+        KitShutdown();
+        if (x_) XCloseDisplay(x_);
+    }
+    bool Check(bool ok, const std::string& what) {
+        if (!ok) {
+            std::string line = what + "\n";
+            (void)!write(report_, line.data(), line.size());
+        }
+        return ok;
+    }
+    struct Held {
+        pid_t pid;
+        const char* key;
+    };
+    Held Hold(const char* key) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            execlp("xdotool", "xdotool", "keydown", key, "sleep", "60", (char*)nullptr);
+            _exit(127);
+        }
+        holders_.push_back({pid, key});
+        for (int i = 0; i < 1000 && !ServerHolds(key); i++) usleep(10000);
+        Check(ServerHolds(key), std::string("the server holds ") + key);
+        return holders_.back();
+    }
+    void Release(Held held) {
+        std::string up = "DISPLAY=" + display_ + " xdotool keyup " + held.key;
+        Check(system(up.c_str()) == 0, std::string("xdotool keyup ") + held.key);
+        kill(held.pid, SIGTERM);
+        waitpid(held.pid, nullptr, 0);
+        holders_.erase(std::remove_if(holders_.begin(), holders_.end(), [&](Held h) { return h.pid == held.pid; }),
+                       holders_.end());
+    }
+    void AutoRepeat(bool on) {
+        XKeyboardControl control = {};
+        control.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
+        XChangeKeyboardControl(x_, KBAutoRepeatMode, &control);
+        XSync(x_, False);
+    }
+    // Moves the X focus away from every window, or to the kit's.
+    void Focus(bool kit) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!Check(SDL_GetWindowWMInfo(g_kit.window, &info), "the kit's X window")) return;
+        XSetInputFocus(x_, kit ? info.info.x11.window : None, kit ? RevertToParent : RevertToNone, CurrentTime);
+        XSync(x_, False);
+    }
+
+private:
+    bool ServerHolds(const char* key) {
+        char keymap[32];
+        XQueryKeymap(x_, keymap);
+        KeyCode code = XKeysymToKeycode(x_, XStringToKeysym(key));
+        return (keymap[code / 8] & (1 << (code % 8))) != 0;
+    }
+    std::string display_;
+    int report_;
+    Display* x_ = nullptr;
+    std::vector<Held> holders_;
+};
+
+class KitKeysUnderXvfb : public KitUnderXvfb {
+protected:
+    // Runs the body in a child and expects it to report no failed check.
+    void ExpectInChild(void (*body)(KeyboardChild&)) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            {
+                KeyboardChild child(display_, fds[1]);
+                body(child);
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        std::string failures;
+        char buffer[256];
+        ssize_t n;
+        while ((n = read(fds[0], buffer, sizeof buffer)) > 0) failures.append(buffer, (size_t)n);
+        close(fds[0]);
+        EXPECT_EQ(WaitChild(pid, 600), 0);
+        EXPECT_EQ(failures, "");
+    }
+};
+
+// Processes messages until the condition holds; false after ten seconds.
+bool PumpUntil(bool (*done)()) {
+    for (int i = 0; i < 1000; i++) {
+        ProcessMessages();
+        if (done()) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+uint8_t KeyAt(int code) {
+    uint8_t keys[256] = {};
+    GetKeyState(keys);
+    return keys[code];
+}
+
+bool KitHasFocus() { return SDL_GetKeyboardFocus() == g_kit.window; }
+
+// padsetup takes the keys as they are right after the kit starts for its
+// baseline: a key held then and released later counts as operated. The key
+// is let go before the server repeats it, or after SDL has seen it repeat.
+TEST_F(KitKeysUnderXvfb, AKeyHeldWhenTheWindowOpensReadsDownUntilReleased) {
+    ExpectInChild([](KeyboardChild& c) {
+        struct Case {
+            std::string name;
+            bool autoRepeat;
+            int heldMs;
+        };
+        const Case cases[] = {{"no repeat", false, 0}, {"repeated", true, 1500}};
+        for (const Case& k : cases) {
+            c.AutoRepeat(k.autoRepeat);
+            KeyboardChild::Held z = c.Hold("z");
+            ChangeWindowMode(1);
+            if (!c.Check(KitInit() == 0, k.name + ": the kit starts")) return;
+            c.Check(KeyAt(KeyZ) == 1, k.name + ": Z reads down at start");
+            c.Check(KeyAt(KeyX) == 0, k.name + ": X reads up at start");
+            if (!c.Check(PumpUntil(KitHasFocus), k.name + ": the window takes the focus")) return;
+            for (int ms = 0; ms < k.heldMs; ms += 10) {
+                ProcessMessages();
+                usleep(10000);
+            }
+            c.Check(KeyAt(KeyZ) == 1, k.name + ": Z still reads down");
+            c.Release(z);
+            c.Check(PumpUntil([] { return KeyAt(KeyZ) == 0; }), k.name + ": Z reads up once released");
+            KitShutdown();
+        }
+    });
+}
+
+TEST_F(KitKeysUnderXvfb, AKeyPressedElsewhereReadsDownWhenTheFocusComesBack) {
+    ExpectInChild([](KeyboardChild& c) {
+        c.AutoRepeat(false);
+        ChangeWindowMode(1);
+        if (!c.Check(KitInit() == 0, "the kit starts")) return;
+        if (!c.Check(PumpUntil(KitHasFocus), "the window takes the focus")) return;
+        c.Focus(false);
+        if (!c.Check(PumpUntil([] { return SDL_GetKeyboardFocus() == nullptr; }), "the focus goes")) return;
+        KeyboardChild::Held x = c.Hold("x");
+        ProcessMessages();
+        c.Check(KeyAt(KeyX) == 0, "X pressed while no window of the kit has the focus reads up");
+        c.Focus(true);
+        if (!c.Check(PumpUntil(KitHasFocus), "the focus comes back")) return;
+        c.Check(KeyAt(KeyX) == 1, "X reads down when the focus comes back");
+        c.Release(x);
+        c.Check(PumpUntil([] { return KeyAt(KeyX) == 0; }), "X reads up once released");
+    });
 }
 
 }  // namespace

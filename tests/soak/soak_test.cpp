@@ -33,6 +33,7 @@
 #include "tests/double/kit_double.h"
 #include "tests/game/autopilot.h"
 #include "tests/game/game_dir.h"
+#include "tests/game/program_start.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SOAK_ASAN 1
@@ -92,6 +93,9 @@ constexpr long HeapSlackBytes = 4096;
 constexpr long DefaultTotalFrames = 216000;
 constexpr int SeedCount = 4;
 constexpr int WarmUpFrames = 600;
+// A game meant to reach the clear is left after this long (the computer
+// player alone clears in under two minutes).
+constexpr long ClearGiveUpFrames = 60 * 60 * 5;
 
 long TotalFrames() {
     const char* text = std::getenv("KORVEL_SOAK_FRAMES");
@@ -327,17 +331,12 @@ struct Soak {
         case PlanClear:
             g_player.Defence = 1.0e6;  // shaken by bullets, never hurt
             StopPads();
-            planMark = 300 + Below(2400);
+            planMark = ClearGiveUpFrames;
             break;
         case PlanDie: planMark = 300 + Below(2400); break;
         case PlanLeave: planMark = 60 + Below(3000); break;
         case PlanWander: planMark = 3000 + Below(9000); break;
         }
-    }
-
-    void Hunt() {
-        HuntStep();
-        Hold(KeyX, g_player.Sp >= 400.0 && Chance(30));
     }
 
     void SteerPlay() {
@@ -349,18 +348,12 @@ struct Soak {
         Hold(KeyEscape, false);
         switch (plan) {
         case PlanClear:
+            // The computer player, with a hand that slips now and then.
             if (Chance(4))
                 Noise(3, false);
             else
-                Hunt();
-            Hold(KeyEscape, false);
-            // A push to the boss score, and later to the clear if the boss
-            // still stands.
-            if (gameFrames == planMark && g_player.Score < 100000) g_player.Score = 100000;
-            if (gameFrames > planMark + 5400 && g_background.Phase == PhaseBossFight) {
-                g_player.Score = 200000;
-            }
-            if (gameFrames > planMark + 9000) Hold(KeyEscape, true);  // give up
+                HuntStep();
+            Hold(KeyEscape, gameFrames > planMark);  // give up
             break;
         case PlanDie:
             if (gameFrames < planMark) {
@@ -416,15 +409,11 @@ struct Soak {
 
 // ---- the test -----------------------------------------------------------------------
 
-MenuItem g_menuAtStart[MenuItemCount];
-
 class SoakTest : public ::testing::TestWithParam<unsigned> {
 protected:
-    static void SetUpTestSuite() { std::memcpy(g_menuAtStart, g_menu, sizeof g_menu); }
-
     // As a fresh process would start, up to its first frame.
     void SetUp() override {
-        kd::Reset();
+        ResetToProgramStart();
         kd::g.recording = false;
         kd::g.joypadCount = 1;
         kd::g.sleepAdvancesClock = true;
@@ -432,12 +421,7 @@ protected:
         // The run crosses the wrap of the kit's 31-bit clock.
         kd::g.nowMs = 0x7FFFFFFF - 1000000;
         ASSERT_TRUE(EnterGameDir("soak", true)) << "enemy data not found";
-        std::memcpy(g_menu, g_menuAtStart, sizeof g_menu);
         ASSERT_TRUE(InitGame());
-        g_scene = SceneTitle;
-        std::memset(g_player.Keys, 0, sizeof g_player.Keys);
-        g_menuSelection = 0;
-        g_clearFrames = 0;
     }
     void TearDown() override { LeaveGameDir(); }
 };

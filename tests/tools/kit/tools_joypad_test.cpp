@@ -3,9 +3,12 @@
 // padsetup and padcheck meet the kit's own joypad states.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +16,7 @@
 #include "input/assignment.h"
 #include "input/padinput.h"
 #include "kit/kit.h"
+#include "tests/input/pipe_guard.h"
 #include "tools/padcheck.h"
 #include "tools/padsetup.h"
 
@@ -132,6 +136,36 @@ TEST_F(ToolsJoypad, PadCheckHoldsWhatTheJoypadOperates) {
         EXPECT_EQ(g_heldMask, s.mask) << s.name;
     }
     KitShutdown();
+}
+
+// A named pipe called KeyConfig.txt reads as no file: both tools start at
+// once with the built-in assignment, and padsetup's save leaves the pipe be.
+TEST_F(ToolsJoypad, PipeAsKeyConfigStartsAtOnceAndStaysAPipe) {
+    ASSERT_EQ(mkfifo("KeyConfig.txt", 0644), 0);
+    const std::string pipe = dir_ + "/KeyConfig.txt";
+    {
+        inputtest::PipeGuard guard({pipe}, std::chrono::seconds(30));
+        ASSERT_EQ(PadCheckStart(), 0);
+        ASSERT_FALSE(guard.Finish()) << "padcheck's start blocked on the pipe";
+    }
+    EXPECT_EQ(memcmp(g_keyAssignment, g_builtInAssignment, sizeof g_keyAssignment), 0);
+    SDL_JoystickSetVirtualAxis(pad_, 0, -32768);
+    ASSERT_EQ(ProcessMessages(), 0);
+    PadCheckFrame();
+    EXPECT_EQ(g_heldMask, 0x01) << "the built-in left";
+    KitShutdown();
+
+    memset(g_keyAssignment, 0, sizeof g_keyAssignment);
+    {
+        inputtest::PipeGuard guard({pipe}, std::chrono::seconds(30));
+        ASSERT_EQ(PadSetupStart(), 0);
+        PadSetupEnd();
+        ASSERT_FALSE(guard.Finish()) << "padsetup blocked on the pipe";
+    }
+    struct stat st;
+    ASSERT_EQ(lstat("KeyConfig.txt", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "padsetup wrote over the pipe";
+    EXPECT_EQ(system("test $(ls -A | wc -l) -eq 1"), 0) << "padsetup left a file behind";
 }
 
 }  // namespace
