@@ -15,7 +15,6 @@
 // acquire order and touch the data only once it reads ready. A ring has one
 // writer, the worker, and one reader, the mixer; see Ring.
 #include <dlfcn.h>
-#include <errno.h>
 #include <strings.h>
 #include <vorbis/vorbisfile.h>
 
@@ -930,9 +929,7 @@ static SDL_AudioDeviceID OpenDevice(SDL_AudioSpec* want) {
     return device;
 }
 
-static void NoDevice() {
-    fprintf(stderr, "%s: no sound device, playing silent (%s)\n", program_invocation_short_name, SDL_GetError());
-}
+static void NoDevice() { KitPrintError("no sound device, playing silent (%s)", SDL_GetError()); }
 
 void KitSoundStart() {
     s_underruns.store(0);
