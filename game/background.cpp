@@ -78,19 +78,20 @@ void UpdateBackground(Background& background) {
     if (background.Y >= ScrollHeight) background.Y = 0.0;  // not reduced by 480
 }
 
-void DrawBackground(Background& background) {
-    for (const Star& star : g_stars) {
-        DrawPixel(static_cast<int>(star.X), static_cast<int>(star.Y), static_cast<KitColour>(star.Colour));
-    }
-
+void TintBackground(Background& background) {
     int tint = TintBase - static_cast<int>(g_player.Score * TintSpan / TintFullScore);
     if (tint >= TintFull) tint = TintFull;
     g_backgroundBrightness = tint;
-    SetDrawBrightness(tint, SceneDim, SceneDim);
     if (g_backgroundBrightness == TintFull && background.Phase == PhaseNormal) {
         background.Phase = PhaseMusicFade;
     }
+}
 
+void DrawBackground(const Background& background) {
+    for (const Star& star : g_stars) {
+        DrawPixel(static_cast<int>(star.X), static_cast<int>(star.Y), static_cast<KitColour>(star.Colour));
+    }
+    SetDrawBrightness(g_backgroundBrightness, SceneDim, SceneDim);
     const int left = static_cast<int>(background.X);
     const int right = static_cast<int>(background.X + ImageWidth);
     DrawStretchedImage(left, static_cast<int>(background.Y), right, static_cast<int>(background.Y + ScrollHeight),
@@ -98,9 +99,17 @@ void DrawBackground(Background& background) {
     DrawStretchedImage(left, static_cast<int>(background.Y - ScrollHeight), right, static_cast<int>(background.Y),
                        *background.Graph, 1);
     SetDrawBrightness(255, 255, 255);
+}
 
+void StepBossPhase(Background& background) {
     if (background.Phase == PhaseMusicFade)
         StepMusicFade(background);
     else if (background.Phase == PhaseBossFight)
         StepBossFight(background);
+}
+
+void ShowBackground(Background& background, bool draws) {
+    TintBackground(background);
+    if (draws) background.Draw(background);
+    StepBossPhase(background);
 }

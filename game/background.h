@@ -21,7 +21,7 @@ struct Background {
     int32_t Phase;   // BackgroundPhase
     double Volume;   // main music volume in percent during the fade
     void (*Update)(Background& background);
-    void (*Draw)(Background& background);
+    void (*Draw)(const Background& background);
 };
 
 struct Star {
@@ -43,4 +43,14 @@ extern int32_t& g_backgroundBrightness;
 
 void ScatterStars();
 void UpdateBackground(Background& background);
-void DrawBackground(Background& background);
+// The stars under the tinted image, scrolled; nothing else.
+void DrawBackground(const Background& background);
+// The tint of the score into g_backgroundBrightness; full tint starts the
+// music fade.
+void TintBackground(Background& background);
+// One step of the boss phase: the music fade, or the clear at the final
+// score.
+void StepBossPhase(Background& background);
+// The backdrop's part of a frame's draws: the tint, the draw itself (unless
+// draws is false: the updates alone), then the boss phase.
+void ShowBackground(Background& background, bool draws);

@@ -102,7 +102,7 @@ void UpdateBlade(Blade& blade, Player& player) {
     BuildPoints(blade, player);
 }
 
-void DrawBlade(Blade& blade) {
+void DrawBlade(const Blade& blade) {
     if (g_player.State == PlayerDead) return;
     DrawRotatedImage(static_cast<int>(blade.X) + (blade.W >> 1), static_cast<int>(blade.Y) + (blade.H >> 1), 1.0,
                      blade.Angle, *blade.Graph, 1, 0);

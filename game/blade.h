@@ -32,14 +32,14 @@ struct Blade {
     int32_t H;
     BladePoint Points[BladePointCount];  // point 0 nearest the player
     void (*Update)(Blade& blade, Player& player);
-    void (*Draw)(Blade& blade);
+    void (*Draw)(const Blade& blade);
 };
 
 extern Blade& g_blade;
 extern const double g_quarterAngles[QuarterCount];
 
 void UpdateBlade(Blade& blade, Player& player);
-void DrawBlade(Blade& blade);
+void DrawBlade(const Blade& blade);
 void HitEnemiesWithBlade(Blade& blade);
 
 // The angle that step s turns the blade to.

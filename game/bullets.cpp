@@ -87,14 +87,28 @@ void CutBullet(Bullet& bullet) {
     if (g_player.Sp > PlayerSpMax) g_player.Sp = PlayerSpMax;
 }
 
-// Draws the burst over the bullet, twice its drawn size, then moves it on;
-// the last step frees the record.
-void DrawAndAdvanceBurst(Bullet& bullet) {
+// The burst over the bullet, twice its drawn size.
+void DrawBurst(const Bullet& bullet) {
     const int d = 2 * static_cast<int>(bullet.R);
     DrawStretchedImage(static_cast<int>(bullet.X - d), static_cast<int>(bullet.Y - d), static_cast<int>(bullet.X + d),
                        static_cast<int>(bullet.Y + d), g_burnGraphs[static_cast<int>(bullet.BurstFrame)], 1);
+}
+
+// The last step of a burst frees the record.
+void AdvanceBurst(Bullet& bullet) {
     bullet.BurstFrame += BurstStep;
     if (bullet.BurstFrame >= BurstEnd) FreeBullet(bullet);
+}
+
+// A laser adds its light to what lies under it.
+void DrawBullet(const Bullet& bullet) {
+    const bool laser = bullet.Kind == BulletLaser;
+    if (laser) SetBlendMode(KitBlendAdd, 255);
+    DrawStretchedImage(static_cast<int>(bullet.X - bullet.R), static_cast<int>(bullet.Y - bullet.R),
+                       static_cast<int>(bullet.X + bullet.R), static_cast<int>(bullet.Y + bullet.R),
+                       bullet.Graph ? *bullet.Graph : -1, 1);
+    if (laser) SetBlendMode(KitBlendNone, 0);
+    if (bullet.State == BulletBursting) DrawBurst(bullet);
 }
 
 }  // namespace
@@ -178,21 +192,18 @@ void MoveBullets() {
     }
 }
 
-void DrawBullets() {
+void ShowBullets(bool draws) {
     // Only records freed during this call turn free, so skipping free records
     // visits exactly those live when the call began.
     for (Bullet& bullet : g_bullets) {
-        if (bullet.State == BulletBursting) DrawAndAdvanceBurst(bullet);
+        if (bullet.State != BulletBursting) continue;
+        if (draws) DrawBurst(bullet);
+        AdvanceBurst(bullet);
     }
     for (Bullet& bullet : g_bullets) {
         if (bullet.State == BulletFree) continue;
-        const bool laser = bullet.Kind == BulletLaser;
-        if (laser) SetBlendMode(KitBlendAdd, 255);
-        DrawStretchedImage(static_cast<int>(bullet.X - bullet.R), static_cast<int>(bullet.Y - bullet.R),
-                           static_cast<int>(bullet.X + bullet.R), static_cast<int>(bullet.Y + bullet.R),
-                           bullet.Graph ? *bullet.Graph : -1, 1);
-        if (laser) SetBlendMode(KitBlendNone, 0);
-        if (bullet.State == BulletBursting) DrawAndAdvanceBurst(bullet);
+        if (draws) DrawBullet(bullet);
+        if (bullet.State == BulletBursting) AdvanceBurst(bullet);
     }
 }
 

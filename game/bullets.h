@@ -50,5 +50,8 @@ void FireAngledShot(double x, double y, int* graph, double power, double radius,
 void FireLaserColumn(double x, double y, double vx, double power, int* graph, double radius);
 void CollideBullets();
 void MoveBullets();
-void DrawBullets();
+// The bullets' part of a frame's draws: every burst, each advanced at once;
+// then every live bullet with its burst over it, advanced again (so a burst
+// runs two steps a frame). With draws false, the advances alone.
+void ShowBullets(bool draws);
 void CompactBullets();

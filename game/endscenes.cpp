@@ -70,26 +70,13 @@ void DrawBanner(const char* text) {
 
 void RunClearScene() {
     g_clearFrames += 1;
-
-    g_player.Input(g_player);
-    g_background.Update(g_background);
-    g_player.Move(g_player);
-    g_player.SpecialMove(g_player);
-    g_blade.Update(g_blade, g_player);
-    UpdateEnemyGroups();
-    SpawnEnemyGroup();
-    HitEnemiesWithBlade(g_blade);
-    CollideBullets();
-    ApplyEnemyDamage();
-    ShakePlayer(g_player);
-    MoveBullets();
-
+    UpdatePlayField();
     // The player goes under the bullets here, unlike in play.
-    g_background.Draw(g_background);
-    DrawEnemyGroups();
+    ShowBackground(g_background, true);
+    ShowEnemyGroups(true);
     g_blade.Draw(g_blade);
-    g_player.Draw(g_player);
-    DrawBullets();
+    ShowPlayer(g_player, true);
+    ShowBullets(true);
     CompactBullets();
     DrawBanner("CLEAR");
 
@@ -118,9 +105,9 @@ void RunGameOverScene() {
     SpawnEnemyGroup();
     MoveBullets();
 
-    g_background.Draw(g_background);
-    DrawEnemyGroups();
-    DrawBullets();
+    ShowBackground(g_background, true);
+    ShowEnemyGroups(true);
+    ShowBullets(true);
     DrawScoreDisplay(g_player.Score);
     DrawTimeDisplay(g_player.ElapsedFrames);
     CompactBullets();
@@ -145,7 +132,7 @@ void RunCreditsScene() {
     g_player.PadMask = GetJoypadBits(KitInputPad1);
 
     g_background.Update(g_background);
-    g_background.Draw(g_background);
+    ShowBackground(g_background, true);
     DrawStretchedImage(CharaLeft, CharaTop, CharaRight, CharaBottom, g_charaGraph, 1);
     const KitColour white = GetColour(255, 255, 255);
     for (int i = 0; i < CreditLineCount; ++i) {

@@ -259,6 +259,17 @@ int FirstFreeSlot(int slots) {
 
 bool SpecialAttackRuns() { return g_player.Special != SpecialNone; }
 
+// The radius the enemy is drawn with now and cut with in the next frame.
+void ChooseHitRadius(Enemy& enemy) { enemy.HitRNow = SpecialAttackRuns() ? enemy.HitRSpecial : enemy.HitR; }
+
+// Twenty frames of explosion, four on each burst image; then the enemy is
+// gone.
+void StepExplosion(Enemy& enemy) {
+    if (enemy.State != EnemyExploding) return;
+    enemy.BurstFrame += ExplosionStep;
+    if (enemy.BurstFrame >= ExplosionEnd) enemy.State = EnemyDead;
+}
+
 // A truncation toward zero that never meets a value outside int: the data
 // files set some of the sizes drawn here.
 int ToPixel(double v) {
@@ -334,7 +345,7 @@ void ApplyEnemyDamage() {
     }
 }
 
-void DrawEnemyGroups() {
+void ShowEnemyGroups(bool draws) {
     for (int s = 0; s < GroupSlotCount; ++s) {
         EnemyGroup& group = g_groups[s];
         // A retiring group pulls the next one into this slot; the pass goes on
@@ -343,7 +354,9 @@ void DrawEnemyGroups() {
             if (!group.Active) break;
             Enemy& member = group.Members[m];
             if (member.State == EnemyDead) continue;
-            member.Draw(member);
+            ChooseHitRadius(member);
+            if (draws) member.Draw(member);
+            StepExplosion(member);
             if (member.State != EnemyDead) continue;
             group.AliveCount -= 1;
             if (group.AliveCount == 0) RetireGroup(group);
@@ -364,13 +377,12 @@ void CompactEnemyGroups() {
     for (int s = 0; s < GroupSlotCount; ++s) g_groups[s] = packed[s];
 }
 
-void DrawEnemy(Enemy& enemy) {
+void DrawEnemy(const Enemy& enemy) {
     if (enemy.State != EnemyDead) {
         const int halfW = enemy.W / 2;
         const int halfH = enemy.H / 2;
         DrawImage(ToPixel(enemy.X - halfW + enemy.ShakeX), ToPixel(enemy.Y - halfH), enemy.Graph ? *enemy.Graph : -1,
                   1);
-        enemy.HitRNow = SpecialAttackRuns() ? enemy.HitRSpecial : enemy.HitR;
         if (g_showHitCircles) {
             DrawCircle(ToPixel(enemy.HitX), ToPixel(enemy.HitY), ToPixel(enemy.HitRNow), GetColour(255, 0, 0), 0, 1);
         }
@@ -381,8 +393,6 @@ void DrawEnemy(Enemy& enemy) {
         const int halfH = enemy.H / 2;
         DrawStretchedImage(ToPixel(enemy.X - halfW), ToPixel(enemy.Y - halfH), ToPixel(enemy.X + halfW),
                            ToPixel(enemy.Y + halfH), g_burnGraphs[static_cast<int>(enemy.BurstFrame)], 1);
-        enemy.BurstFrame += ExplosionStep;
-        if (enemy.BurstFrame >= ExplosionEnd) enemy.State = EnemyDead;
     }
 }
 

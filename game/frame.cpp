@@ -101,6 +101,18 @@ void TestBackToTitle(Player& player) {
     g_scene = SceneTitle;
 }
 
+// The hit shake: the step is a thirtieth of the limit, so a shake lasts 30
+// frames.
+void ShakePlayer(Player& player) {
+    if (player.State != PlayerHitShake) return;
+    player.ShakePhase += ShakeStep;
+    player.ShakeX = std::sin(player.ShakePhase) * ShakeAmplitude;
+    if (player.ShakePhase > ShakeLimit) {
+        player.ShakePhase = 0.0;
+        player.State = PlayerNormal;
+    }
+}
+
 void RecoverPlayer(Player& player) {
     player.Hp += RecoveryPerFrame;
     if (player.Hp > PlayerHpMax) player.Hp = PlayerHpMax;
@@ -156,19 +168,7 @@ void RunFrameLoop() {
     }
 }
 
-void ShakePlayer(Player& player) {
-    if (player.State != PlayerHitShake) return;
-    player.ShakePhase += ShakeStep;
-    player.ShakeX = std::sin(player.ShakePhase) * ShakeAmplitude;
-    if (player.ShakePhase > ShakeLimit) {
-        player.ShakePhase = 0.0;
-        player.State = PlayerNormal;
-    }
-}
-
-// Every step runs in every play frame; a scene change made here takes effect
-// with the next frame.
-void RunPlayScene() {
+void UpdatePlayField() {
     g_player.Input(g_player);
     g_background.Update(g_background);
     g_player.Move(g_player);
@@ -181,12 +181,20 @@ void RunPlayScene() {
     ApplyEnemyDamage();
     ShakePlayer(g_player);
     MoveBullets();
-    g_background.Draw(g_background);
-    DrawEnemyGroups();
-    g_blade.Draw(g_blade);
-    DrawBullets();
-    g_player.Draw(g_player);
+}
+
+// Every step runs in every play frame; a scene change made here takes effect
+// with the next frame.
+void RunPlayFrame(bool draws) {
+    UpdatePlayField();
+    ShowBackground(g_background, draws);
+    ShowEnemyGroups(draws);
+    if (draws) g_blade.Draw(g_blade);
+    ShowBullets(draws);
+    ShowPlayer(g_player, draws);
     TestBackToTitle(g_player);
     RecoverPlayer(g_player);
     CompactBullets();
 }
+
+void RunPlayScene() { RunPlayFrame(true); }

@@ -41,5 +41,9 @@ void RunFrameLoop();
 bool RunFrame();
 // One frame of the play scene.
 void RunPlayScene();
-// The player's hit shake, a step of the play and the clear frames.
-void ShakePlayer(Player& player);
+// One play frame; with draws false every update step of it runs in its
+// order and nothing is drawn (the benchmark's measure of the logic).
+void RunPlayFrame(bool draws);
+// The play frame's updates before its draws, from the player's input to the
+// bullets' movement; the clear scene runs them too.
+void UpdatePlayField();

@@ -71,11 +71,16 @@ void DrawHpBar(const Player& player, int hw, int hh) {
 
 void StopCurrentMusic() { StopSound(g_backgroundBrightness >= 255 ? g_bgmBoss : g_bgmMain); }
 
-void DrawBurst(Player& player) {
+void DrawBurst(const Player& player) {
     const double left = player.X + player.ShakeX - player.W;
     const double right = player.X + player.ShakeX + player.W;
     DrawStretchedImage(static_cast<int>(left), static_cast<int>(player.Y - player.H), static_cast<int>(right),
                        static_cast<int>(player.Y + player.H), g_burnGraphs[static_cast<int>(player.BurstFrame)], 1);
+}
+
+// The dying burst's step: the last one ends the game.
+void StepBurst(Player& player) {
+    if (player.State != PlayerDying) return;
     player.BurstFrame += BurstStep;
     if (player.BurstFrame >= BurstEnd) {
         player.BurstFrame = 0.0;
@@ -83,6 +88,17 @@ void DrawBurst(Player& player) {
         StopCurrentMusic();
         g_scene = SceneGameOver;
     }
+}
+
+// The play time runs until the stage is cleared.
+void CountPlayTime(Player& player) {
+    if (g_background.Phase != PhaseCleared) player.ElapsedFrames += 1.0;
+}
+
+void DrawHitCircle(const Player& player) {
+    if (!g_showHitCircles) return;
+    DrawCircle(static_cast<int>(player.HitX), static_cast<int>(player.HitY), static_cast<int>(player.HitR),
+               GetColour(0, 0, 255), 0, 1);
 }
 
 }  // namespace
@@ -188,21 +204,26 @@ void DrawTimeDisplay(double elapsedFrames) {
     }
 }
 
-void DrawPlayer(Player& player) {
-    if (player.State != PlayerDead) {
-        const int hw = player.W >> 1;
-        const int hh = player.H >> 1;
-        DrawImage(static_cast<int>(player.X + player.ShakeX) - hw, static_cast<int>(player.Y) - hh, *player.Graph, 1);
-        DrawHpBar(player, hw, hh);
-        DrawSpDigits(player, hw, hh);
-        if (player.State == PlayerDying) DrawBurst(player);
-        if (g_showHitCircles) {
-            DrawCircle(static_cast<int>(player.HitX), static_cast<int>(player.HitY), static_cast<int>(player.HitR),
-                       GetColour(0, 0, 255), 0, 1);
-        }
-    }
+void DrawPlayer(const Player& player) {
+    if (player.State == PlayerDead) return;
+    const int hw = player.W >> 1;
+    const int hh = player.H >> 1;
+    DrawImage(static_cast<int>(player.X + player.ShakeX) - hw, static_cast<int>(player.Y) - hh, *player.Graph, 1);
+    DrawHpBar(player, hw, hh);
+    DrawSpDigits(player, hw, hh);
+    if (player.State == PlayerDying) DrawBurst(player);
+}
+
+void ShowPlayer(Player& player, bool draws) {
+    // The hit circle goes with the character: also in the frame in which the
+    // burst ends, after the music has stopped.
+    const bool shown = player.State != PlayerDead;
+    if (draws) player.Draw(player);
+    StepBurst(player);
+    CountPlayTime(player);
+    if (!draws) return;
+    if (shown) DrawHitCircle(player);
     DrawScoreDisplay(player.Score);
-    if (g_background.Phase != PhaseCleared) player.ElapsedFrames += 1.0;
     DrawTimeDisplay(player.ElapsedFrames);
 }
 

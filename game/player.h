@@ -58,7 +58,7 @@ struct Player {
     void (*Input)(Player& player);
     void (*Move)(Player& player);
     void (*SpecialMove)(Player& player);
-    void (*Draw)(Player& player);
+    void (*Draw)(const Player& player);
 };
 
 constexpr double PlayerSpMax = 500.0;
@@ -70,7 +70,14 @@ extern uint8_t& g_showHitCircles;  // 1 at start; F2 toggles it
 void ReadPlayerInput(Player& player);
 void MovePlayer(Player& player);
 void MoveSpecialAttack(Player& player);
-void DrawPlayer(Player& player);
+// The character with its HP bar and SP figures, and the dying burst over
+// them; nothing at all once the player is dead.
+void DrawPlayer(const Player& player);
+// The player's part of a frame's draws, with the update steps that sit
+// between them: the character (the Draw field), the burst's step (its last
+// ends the game), the play time counted, then the hit circle, the score and
+// the time. With draws false, the updates alone.
+void ShowPlayer(Player& player, bool draws);
 
 // A hold counter one frame on: +1 while held (stopping at the int32 limit),
 // 0 once released. The action of a press runs when it has just become 1.

@@ -226,7 +226,7 @@ void StartStageMusic() {
 
 void RunTitleScene() {
     g_background.Update(g_background);
-    g_background.Draw(g_background);
+    ShowBackground(g_background, true);
     DrawTitleScreen();
 
     GetKeyState(g_player.Keys);

@@ -35,7 +35,8 @@ int ProcessMessages();
 int ClearScreen();              // 0 on success
 int SetDrawTarget(int screen);  // KitBackBuffer
 // Shows the back buffer, letterboxed. Sleeps when a program flips faster than
-// 60 times a second on average (a few early frames after a slow spell pass).
+// 60 times a second on average; after a slow spell up to a second of frames
+// may come early, so a program that paces itself can catch up.
 int FlipScreen();
 
 // Icon pictures built into a program: one resource id, several square RGBA

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kit/flipcap.h"
 #include "kit/kit.h"
 
 // ---- Lifecycle (window.cpp) ---------------------------------------------------
@@ -28,9 +29,6 @@ void KitPrintError(const char* format, ...) __attribute__((format(printf, 1, 2))
 int KitVideoShowsNothing();
 // Shows the screen in the window, letterboxed, without the flip's rate cap.
 void KitPresentScreen();
-// The flip's rate cap: milliseconds to sleep for a flip at nowMs, given and
-// updating when the next flip is due.
-int KitFlipDelayMs(double* nextFlipMs, double nowMs);
 
 // The 640x480 screen every draw call writes: 0xAARRGGBB, alpha unused.
 extern uint32_t g_kitScreen[KitScreenWidth * KitScreenHeight];

@@ -125,7 +125,7 @@ TEST_F(BulletsTest, BoundsAreInsideAndHalfAPixelBeyondIsFreedWithoutMoving) {
 TEST_F(BulletsTest, BulletSpawnedAboveTheBoundIsNeverDrawn) {
     Spawn(300.0, -333.0);
     MoveBullets();
-    DrawBullets();
+    ShowBullets(true);
     CompactBullets();
     EXPECT_EQ(g_bulletCount, 0);
     EXPECT_EQ(kd::CountOf(kd::Op::DrawStretchedImage), 0);
@@ -136,7 +136,7 @@ TEST_F(BulletsTest, BurstShowsEachTileInTwoFramesThenFrees) {
     g_bullets[0].State = BulletBursting;
     for (int frame = 1; frame <= 10; ++frame) {
         kd::g.calls.clear();
-        DrawBullets();
+        ShowBullets(true);
         const int tile = (frame - 1) / 2;
         EXPECT_EQ(BurnTilesDrawn(), (std::vector<int>{tile, tile})) << "frame " << frame;
         // The bullet's own image lies under the second burst draw.
@@ -150,7 +150,7 @@ TEST_F(BulletsTest, BurstIsTwiceTheBulletAndLaserBlendsAdditiveThenResets) {
     Spawn(300.0, 200.0, BulletLaser);
     g_bullets[0].R = 16.0;
     g_bullets[0].State = BulletBursting;
-    DrawBullets();
+    ShowBullets(true);
     const auto draws = kd::CallsOf(kd::Op::DrawStretchedImage);
     ASSERT_EQ(draws.size(), 3u);
     EXPECT_EQ(draws[0].i[0], 300 - 32);
