@@ -34,6 +34,13 @@ void KitPresentScreen();
 extern uint32_t g_kitScreen[KitScreenWidth * KitScreenHeight];
 
 // ---- Images (image.cpp) ----------------------------------------------------------
+// What a picture's alpha holds, found once when it loads, so a draw need not
+// blend what is opaque or keyed.
+enum KitAlpha {
+    KitAlphaOpaque,  // every pixel 255
+    KitAlphaKeyed,   // 0 or 255 only, as in every BMP
+    KitAlphaMixed,   // anything between as well
+};
 // Straight-alpha ARGB pixels; tiles share their sheet's pixels.
 struct KitImage {
     int used;
@@ -41,9 +48,12 @@ struct KitImage {
     int owner;        // 1 if pixels belong to this entry
     int w, h, pitch;  // pitch in pixels
     uint32_t* pixels;
+    KitAlpha alpha;  // of the w x h pixels this entry shows
 };
 constexpr int KitMaxImages = 4096;
 const KitImage* KitFindImage(int handle);
+// What the alpha of a w x h picture holds.
+KitAlpha KitAlphaOf(const uint32_t* pixels, int w, int h, int pitch);
 void KitFreeImages();
 
 // ---- Drawing (draw.cpp) ----------------------------------------------------------
