@@ -56,7 +56,10 @@ extern const KitIconResource g_kitIconResources[];
 extern const int g_kitIconResourceCount;
 
 // ---- Question box ------------------------------------------------------------
-// Works before KitInit. Yes is the default (Return), No answers Escape.
+// Works before KitInit: a box of its own with the question icon and Yes and
+// No buttons. Yes is the default (Return), No answers Escape; a key answers
+// when it is let go. Closing the box, or a driver that shows nothing (no one
+// could answer), gives KitAnswerFailed.
 enum KitAnswer { KitAnswerFailed = 0, KitAnswerYes = 6, KitAnswerNo = 7 };
 int AskYesNo(const char* utf8Caption, const char* utf8Text);
 

@@ -13,6 +13,7 @@
 
 // After the tests' own headers: Xlib's macros (None, Bool) stay out of them.
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -37,14 +38,17 @@ int WaitChild(pid_t pid, int tenths, void (*tick)(void*) = nullptr, void* arg = 
     return -2;  // hung
 }
 
-pid_t AskInChild(const char* display) {
+pid_t AskInChild(const char* display, const char* driver = nullptr) {
     pid_t pid = fork();
     if (pid == 0) {
         if (display)
             setenv("DISPLAY", display, 1);
         else
             unsetenv("DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
+        if (driver)
+            setenv("SDL_VIDEODRIVER", driver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
         _exit(AskYesNo(Caption, Question));
     }
     return pid;
@@ -91,43 +95,6 @@ protected:
     pid_t xvfb_ = -1;
 };
 
-struct Press {
-    const std::string* display;
-    const char* key;
-};
-
-// Finds the box by its caption and sends it the key; the box may not be up yet.
-void PressKey(void* arg) {
-    const Press* press = (const Press*)arg;
-    std::string find = "xwininfo -display " + *press->display + " -root -tree 2>/dev/null | awk '/\"" + Caption +
-                       "\"/{print $1; exit}'";
-    FILE* pipe = popen(find.c_str(), "r");
-    char window[64] = "";
-    if (pipe) {
-        if (!fgets(window, sizeof window, pipe)) window[0] = '\0';
-        pclose(pipe);
-    }
-    std::string id(window);
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-    if (id.empty()) return;
-    std::string send =
-        "DISPLAY=" + *press->display + " xdotool key --window " + id + " " + press->key + " >/dev/null 2>&1";
-    system(send.c_str());
-}
-
-TEST_F(KitUnderXvfb, ReturnAnswersYesAndEscapeNo) {
-    struct Case {
-        const char* key;
-        int answer;
-    };
-    const Case cases[] = {{"Return", KitAnswerYes}, {"Escape", KitAnswerNo}};
-    for (const Case& c : cases) {
-        pid_t pid = AskInChild(display_.c_str());
-        Press press = {&display_, c.key};
-        EXPECT_EQ(WaitChild(pid, 150, PressKey, &press), c.answer) << c.key;
-    }
-}
-
 // The size xwininfo gives for a window, "WxH", or "" when there is none.
 std::string XSize(const std::string& display, const std::string& what) {
     std::string command = "xwininfo -display " + display + " " + what +
@@ -155,6 +122,130 @@ std::string WindowId(const std::string& display, const char* title) {
     std::string id(line);
     while (!id.empty() && id.back() == '\n') id.pop_back();
     return id;
+}
+
+struct Answer {
+    const std::string* display;
+    const char* action;  // xdotool's arguments; %W the box, %X %Y a point in it
+    int fromRight, fromBottom;
+};
+
+// Finds the box by its caption and acts on it; the box may not be up yet.
+void AnswerBox(void* arg) {
+    const Answer* answer = (const Answer*)arg;
+    std::string id = WindowId(*answer->display, Caption);
+    if (id.empty()) return;
+    int w = 0, h = 0;
+    if (sscanf(XSize(*answer->display, "-id " + id).c_str(), "%dx%d", &w, &h) != 2) return;
+    std::string action = answer->action;
+    const std::pair<const char*, std::string> fields[] = {
+        {"%W", id}, {"%X", std::to_string(w - answer->fromRight)}, {"%Y", std::to_string(h - answer->fromBottom)}};
+    for (const auto& f : fields) {
+        size_t at = action.find(f.first);
+        if (at != std::string::npos) action.replace(at, 2, f.second);
+    }
+    std::string send = "DISPLAY=" + *answer->display + " xdotool " + action + " >/dev/null 2>&1";
+    system(send.c_str());
+}
+
+// Return is Yes and Escape No, as is a click on either button (Yes left of
+// No in the bottom right corner).
+TEST_F(KitUnderXvfb, TheQuestionIsAnsweredByKeyOrButton) {
+    struct Case {
+        const char* name;
+        const char* action;
+        int fromRight, fromBottom;
+        int answer;
+    };
+    const Case cases[] = {
+        {"Return", "key --window %W Return", 0, 0, KitAnswerYes},
+        {"Escape", "key --window %W Escape", 0, 0, KitAnswerNo},
+        {"a click on No", "mousemove --window %W %X %Y click 1", 50, 28, KitAnswerNo},
+        {"a click on Yes", "mousemove --window %W %X %Y click 1", 150, 28, KitAnswerYes},
+    };
+    for (const Case& c : cases) {
+        pid_t pid = AskInChild(display_.c_str());
+        Answer answer = {&display_, c.action, c.fromRight, c.fromBottom};
+        EXPECT_EQ(WaitChild(pid, 150, AnswerBox, &answer), c.answer) << c.name;
+    }
+}
+
+// A question box on a driver that shows nothing could never be answered.
+TEST_F(KitUnderXvfb, TheQuestionFailsAtOnceWhereNothingIsShown) {
+    const char* drivers[] = {"dummy", "offscreen"};
+    for (const char* driver : drivers) {
+        pid_t pid = AskInChild(display_.c_str(), driver);
+        EXPECT_EQ(WaitChild(pid, 100), KitAnswerFailed) << driver;
+    }
+}
+
+// The box's picture: a blue disc at its left carries a white question mark,
+// whose widest row is its hook at the top (an information sign is a narrow
+// dot over a stem).
+TEST_F(KitUnderXvfb, TheQuestionShowsTheQuestionIcon) {
+    pid_t pid = AskInChild(display_.c_str());
+    std::string id;
+    for (int i = 0; i < 100 && id.empty(); i++) {
+        id = WindowId(display_, Caption);
+        usleep(100000);
+    }
+    ASSERT_FALSE(id.empty()) << "no box";
+    usleep(500000);  // drawn once shown
+    Display* x = XOpenDisplay(display_.c_str());
+    ASSERT_NE(x, nullptr);
+    XWindowAttributes attributes;
+    Window window = (Window)strtoul(id.c_str(), nullptr, 0);
+    ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
+    XImage* image = XGetImage(x, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    auto blue = [&](int px, int py) {
+        unsigned long p = XGetPixel(image, px, py);
+        int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        return b > r + 80 && b > g + 60;
+    };
+    int left = attributes.width, right = -1, top = attributes.height, bottom = -1;
+    // The icon stands left of the text; the buttons lie to the right.
+    for (int py = 0; py < attributes.height; py++) {
+        for (int px = 0; px < attributes.width / 3; px++) {
+            if (!blue(px, py)) continue;
+            left = std::min(left, px);
+            right = std::max(right, px);
+            top = std::min(top, py);
+            bottom = std::max(bottom, py);
+        }
+    }
+    ASSERT_GE(right - left, 20) << "no disc";
+    EXPECT_NEAR(right - left, bottom - top, 2) << "the disc is round";
+    // The mark: white inside the disc, row by row.
+    std::vector<int> widths;
+    for (int py = top; py <= bottom; py++) {
+        int n = 0;
+        for (int px = left; px <= right; px++) n += (XGetPixel(image, px, py) & 0xFFFFFF) == 0xFFFFFF;
+        widths.push_back(n);
+    }
+    XDestroyImage(image);
+    XCloseDisplay(x);
+    Answer escape = {&display_, "key --window %W Escape", 0, 0};
+    AnswerBox(&escape);
+    EXPECT_EQ(WaitChild(pid, 100), KitAnswerNo);
+
+    int first = -1, last = -1, widest = 0, widestRow = 0;
+    for (int row = 0; row < (int)widths.size(); row++) {
+        if (!widths[row]) continue;
+        if (first < 0) first = row;
+        last = row;
+        if (widths[row] > widest) {
+            widest = widths[row];
+            widestRow = row;
+        }
+    }
+    ASSERT_GE(first, 0) << "no mark on the disc";
+    EXPECT_LT(widestRow, (first + last) / 2) << "the widest row lies in the upper half";
+    int gap = 0;
+    for (int row = first; row <= last; row++) gap += widths[row] == 0;
+    EXPECT_GT(gap, 0) << "the dot stands apart";
+    int lowest = widths[last];
+    EXPECT_GE(widest, 2 * lowest) << "the hook is wider than the dot";
 }
 
 TEST_F(KitUnderXvfb, FullScreenFillsTheDesktopAndWindowedIs640x480) {
