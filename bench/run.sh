@@ -2,7 +2,8 @@
 # Every benchmark of korvel in one command; bench/README.md reports what it
 # printed on our machine.
 #   bench/run.sh [BUILD_DIR]      (default: build, configured if missing)
-# Needs Xvfb for the frame pacing; everything else runs headless.
+# Needs Xvfb for the frame pacing and, with PulseAudio (pulseaudio and
+# pulseaudio-utils), for the sound level; everything else runs headless.
 set -uo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$SRC/build}
@@ -12,7 +13,7 @@ fi
 grep -q 'CMAKE_BUILD_TYPE:STRING=\(RelWithDebInfo\|Release\)' "$BUILD/CMakeCache.txt" ||
     echo "warning: $BUILD is not an optimised build; the figures will be slow" >&2
 cmake --build "$BUILD" --target korvel padsetup padcheck material kit_bench korvel_floor \
-    korvel_startup_bench korvel_play_bench korvel_pacing_bench >/dev/null || exit 1
+    korvel_startup_bench korvel_play_bench korvel_pacing_bench korvel_mix_level >/dev/null || exit 1
 RUN=$BUILD/run
 HEADLESS=(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 XVFB_PID=
@@ -170,3 +171,6 @@ echo "-- the renderer korvel picks"
 SDL_AUDIODRIVER=dummy "$BUILD/bench/korvel_pacing_bench" "$RUN"
 echo "-- the software renderer"
 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "$BUILD/bench/korvel_pacing_bench" "$RUN"
+echo
+echo "== korvel's sound as a real sound server hears it (PulseAudio null sink, own Xvfb)"
+"$SRC/bench/mix_level.sh" "$RUN" "$BUILD/bench/korvel_mix_level"

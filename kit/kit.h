@@ -117,10 +117,13 @@ int GetStringWidth(const char* utf8Text, int charCount);
 int GetFormatStringWidth(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- Sound -----------------------------------------------------------------------
-// WAV or Ogg Vorbis, decoded once. bufferCount plays of one handle may sound
-// at once (each play takes the next buffer in turn, restarting it).
+// WAV or Ogg Vorbis. bufferCount plays of one handle may sound at once (each
+// play takes the next buffer in turn, restarting it). The mix is limited:
+// where sounds pile up beyond full scale it is turned down for a moment
+// instead of clipping.
 // An Ogg file returns its handle once its headers are read and decodes in the
-// background, in load order. Plays, stops and volume changes may come at once:
+// background, in load order; a long track (music) decodes its first second
+// there and the rest while it plays. Plays, stops and volume changes may come at once:
 // a play asked for before the data is ready starts from the top when it is
 // (unless stopped meanwhile) and counts as playing until then. A file that fails to decode there cannot be
 // reported, as LoadSound has returned: its handle stays valid but silent, and

@@ -179,55 +179,59 @@ TEST_F(KitUnderXvfb, TheQuestionFailsAtOnceWhereNothingIsShown) {
     }
 }
 
-// The box's picture: a blue disc at its left carries a white question mark,
-// whose widest row is its hook at the top (an information sign is a narrow
-// dot over a stem).
+// The white pixels of each row across the blue disc at the left of a window
+// (the buttons lie to the right), once it is drawn; empty if it never is.
+std::vector<int> MarkRowsOnTheDisc(const std::string& display, const std::string& id) {
+    std::vector<int> widths;
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return widths;
+    Window window = (Window)strtoul(id.c_str(), nullptr, 0);
+    for (int attempt = 0; attempt < 100 && widths.empty(); attempt++, usleep(100000)) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(x, window, &attributes)) continue;
+        XImage* image = XGetImage(x, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        if (!image) continue;
+        auto blue = [&](int px, int py) {
+            unsigned long p = XGetPixel(image, px, py);
+            int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            return b > r + 80 && b > g + 60;
+        };
+        int left = attributes.width, right = -1, top = attributes.height, bottom = -1;
+        for (int py = 0; py < attributes.height; py++) {
+            for (int px = 0; px < attributes.width / 3; px++) {
+                if (!blue(px, py)) continue;
+                left = std::min(left, px);
+                right = std::max(right, px);
+                top = std::min(top, py);
+                bottom = std::max(bottom, py);
+            }
+        }
+        // Round and of icon size: drawn.
+        if (right - left >= 20 && std::abs((right - left) - (bottom - top)) <= 2) {
+            for (int py = top; py <= bottom; py++) {
+                int n = 0;
+                for (int px = left; px <= right; px++) n += (XGetPixel(image, px, py) & 0xFFFFFF) == 0xFFFFFF;
+                widths.push_back(n);
+            }
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(x);
+    return widths;
+}
+
+// The box shows a blue disc at its left with a white question mark, whose
+// widest row is its hook at the top (an information sign is a narrow dot
+// over a stem).
 TEST_F(KitUnderXvfb, TheQuestionShowsTheQuestionIcon) {
     pid_t pid = AskInChild(display_.c_str());
     std::string id;
-    for (int i = 0; i < 100 && id.empty(); i++) {
-        id = WindowId(display_, Caption);
-        usleep(100000);
-    }
-    ASSERT_FALSE(id.empty()) << "no box";
-    usleep(500000);  // drawn once shown
-    Display* x = XOpenDisplay(display_.c_str());
-    ASSERT_NE(x, nullptr);
-    XWindowAttributes attributes;
-    Window window = (Window)strtoul(id.c_str(), nullptr, 0);
-    ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
-    XImage* image = XGetImage(x, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    auto blue = [&](int px, int py) {
-        unsigned long p = XGetPixel(image, px, py);
-        int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-        return b > r + 80 && b > g + 60;
-    };
-    int left = attributes.width, right = -1, top = attributes.height, bottom = -1;
-    // The icon stands left of the text; the buttons lie to the right.
-    for (int py = 0; py < attributes.height; py++) {
-        for (int px = 0; px < attributes.width / 3; px++) {
-            if (!blue(px, py)) continue;
-            left = std::min(left, px);
-            right = std::max(right, px);
-            top = std::min(top, py);
-            bottom = std::max(bottom, py);
-        }
-    }
-    ASSERT_GE(right - left, 20) << "no disc";
-    EXPECT_NEAR(right - left, bottom - top, 2) << "the disc is round";
-    // The mark: white inside the disc, row by row.
-    std::vector<int> widths;
-    for (int py = top; py <= bottom; py++) {
-        int n = 0;
-        for (int px = left; px <= right; px++) n += (XGetPixel(image, px, py) & 0xFFFFFF) == 0xFFFFFF;
-        widths.push_back(n);
-    }
-    XDestroyImage(image);
-    XCloseDisplay(x);
+    for (int i = 0; i < 100 && id.empty(); i++, usleep(100000)) id = WindowId(display_, Caption);
+    std::vector<int> widths = id.empty() ? std::vector<int>() : MarkRowsOnTheDisc(display_, id);
     Answer escape = {&display_, "key --window %W Escape", 0, 0};
-    AnswerBox(&escape);
-    EXPECT_EQ(WaitChild(pid, 100), KitAnswerNo);
+    EXPECT_EQ(WaitChild(pid, 150, AnswerBox, &escape), KitAnswerNo);
+    ASSERT_FALSE(id.empty()) << "no box";
+    ASSERT_FALSE(widths.empty()) << "no disc";
 
     int first = -1, last = -1, widest = 0, widestRow = 0;
     for (int row = 0; row < (int)widths.size(); row++) {
@@ -244,8 +248,7 @@ TEST_F(KitUnderXvfb, TheQuestionShowsTheQuestionIcon) {
     int gap = 0;
     for (int row = first; row <= last; row++) gap += widths[row] == 0;
     EXPECT_GT(gap, 0) << "the dot stands apart";
-    int lowest = widths[last];
-    EXPECT_GE(widest, 2 * lowest) << "the hook is wider than the dot";
+    EXPECT_GE(widest, 2 * widths[last]) << "the hook is wider than the dot";
 }
 
 TEST_F(KitUnderXvfb, FullScreenFillsTheDesktopAndWindowedIs640x480) {
