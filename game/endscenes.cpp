@@ -41,8 +41,8 @@ constexpr int CreditsSpacing = 20;
 constexpr int CharaLeft = 200;
 constexpr int CharaTop = 0;
 constexpr int CharaRight = 630;
-constexpr int CharaBottom = 480;
-constexpr int PadDecideBit = 0x10;
+constexpr int CharaBottom = KitScreenHeight;
+constexpr int PadDecide = KitPadButton0;
 
 bool HeldItem(int item) { return (g_heldCopy & (1 << item)) != 0; }
 
@@ -50,7 +50,7 @@ bool BackHeld() { return g_player.Keys[KeyEscape] != 0 || HeldItem(ItemBackToTit
 
 bool DecideHeld() {
     return g_player.Keys[KeyZ] != 0 || g_player.Keys[KeySpace] != 0 || HeldItem(ItemDecide) ||
-           (g_player.PadMask & PadDecideBit) != 0;
+           (g_player.PadMask & PadDecide) != 0;
 }
 
 // Counts a hold; true on the frame on which the press begins.

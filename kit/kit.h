@@ -159,8 +159,14 @@ int GetJoypadCount();
 int GetJoypadState(int id, PadDirectState* state);
 constexpr int KitInputPad1 = 1;
 constexpr int KitInputKeyPad1 = 0x1001;
-// Direction and button bits: down 0x1, left 0x2, right 0x4, up 0x8,
-// button i as 0x10 << i. Any other input code gives 0.
+// The direction and button bits of the first joypad (with KitInputKeyPad1
+// the keyboard's arrows, numeric-keypad 2 and 8 and Z add to them). Any other
+// input code gives 0.
+constexpr int KitPadDown = 0x1;
+constexpr int KitPadLeft = 0x2;
+constexpr int KitPadRight = 0x4;
+constexpr int KitPadUp = 0x8;
+constexpr int KitPadButton0 = 0x10;  // button i is KitPadButton0 << i
 int GetJoypadBits(int inputCode);
 
 // DirectInput scan codes used by name in the programs.

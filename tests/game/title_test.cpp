@@ -294,12 +294,15 @@ TEST_F(TitleTest, RankingEntryOnlySpeaksWhenVoicesAreOn) {
     }
 }
 
-TEST_F(TitleTest, QuitEntrySetsTheF12Entry) {
+TEST_F(TitleTest, QuitEntryEndsTheLoopAtTheNextFrame) {
     g_menuSelection = 4;
     Frame({{KeyZ}, 0});
-    EXPECT_EQ(g_player.Keys[KeyF12], 1);
     EXPECT_EQ(PlayedSounds(), std::vector<int>{g_seLightning});
     EXPECT_EQ(g_scene, SceneTitle);
+    kd::g.calls.clear();
+    kd::g.recordDraws = true;
+    EXPECT_FALSE(RunFrame());
+    EXPECT_EQ(kd::CountOf(kd::Op::FlipScreen), 0);  // no scene ran
 }
 
 TEST_F(TitleTest, NewGameSetsEveryStartValue) {

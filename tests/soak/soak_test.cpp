@@ -443,7 +443,7 @@ TEST_P(SoakTest, AnHourOfRandomPlayCrossesEveryScene) {
             // The quit entry: the process would end here; the soak starts the
             // loop again where it stands.
             ++soak.tally.quits;
-            g_player.Keys[KeyF12] = 0;
+            g_run.quitRequested = 0;
         }
         soak.AfterFrame(before);
 
