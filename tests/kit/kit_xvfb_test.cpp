@@ -66,6 +66,8 @@ protected:
         if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwininfo"))
             GTEST_SKIP() << "Xvfb, xdotool or xwininfo missing";
         // Xvfb picks a free display itself and writes its number to the pipe.
+        // It must not reset when its last client goes: a program started
+        // right then could not connect.
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         xvfb_ = fork();
@@ -73,8 +75,8 @@ protected:
             close(fds[0]);
             freopen("/dev/null", "w", stderr);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   (char*)nullptr);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "800x600x24", "-nolisten",
+                   "tcp", (char*)nullptr);
             _exit(127);
         }
         close(fds[1]);
