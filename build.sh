@@ -4,6 +4,7 @@
 #   ./build.sh test   build everything and run every test
 set -euo pipefail
 cd "$(dirname "$0")"
+root="$PWD"
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -52,6 +53,21 @@ sanitized_tests() {
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -E 'e2e'
 }
 
+# The logic test programs once more, each in one process with its tests in a
+# shuffled order: a test that leans on what another left behind fails here.
+shuffled_logic_tests() {
+  local seed=$((RANDOM % 99999 + 1)) status=0 program
+  echo "Logic tests in a shuffled order, seed $seed"
+  for program in game_tests input_tests tools_tests; do
+    (cd build/tests && KORVEL_RUN_DIR="$PWD/../run" KORVEL_SOURCE_DIR="$root" \
+      "./$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1) || {
+      echo "$program failed in the order of seed $seed"
+      status=1
+    }
+  done
+  return $status
+}
+
 case "${1:-}" in
   play)
     install_missing
@@ -64,6 +80,7 @@ case "${1:-}" in
     # Every pass runs even when an earlier one fails; the status tells.
     status=0
     ctest --test-dir build --output-on-failure -j "$(nproc)" || status=1
+    shuffled_logic_tests || status=1
     if build_sanitized; then sanitized_tests || status=1; else status=1; fi
     KORVEL_MATERIAL_DIR="$PWD/build/run/material" tests/fuzz/run.sh 15 || status=1
     exit $status

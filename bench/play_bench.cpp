@@ -1,7 +1,8 @@
 // korvel's heaviest play frame: a full bullet pool holding a laser column, the
 // boss firing its next column into it, three full enemy groups, every star
-// and the HUD. Prints the median time of the frame's logic alone and of the
-// whole frame drawn on the software renderer.
+// and the HUD. Prints the median time of the frame's logic alone (every update
+// step of the play frame, in its order, without its draws) and of the whole
+// frame drawn on the software renderer.
 //
 //   korvel_play_bench [RUN_DIR]
 //
@@ -24,6 +25,7 @@
 #include "game/frame.h"
 #include "game/graphics.h"
 #include "game/player.h"
+#include "game/state.h"
 #include "game/title.h"
 #include "kit/kit.h"
 
@@ -35,39 +37,24 @@ namespace {
 
 constexpr int Frames = 300;
 
-struct Saved {
-    Bullet bullets[BulletPoolSize];
-    int32_t bulletCount;
-    EnemyGroup groups[GroupSlotCount];
-    int32_t groupCount;
-    Player player;
-    Blade blade;
-    Background background;
-    Star stars[StarCount];
-};
-
-Saved g_saved;
+// The game's whole changing state, as the owner keeps it.
+RunState g_savedRun;
+PlayState g_savedPlay;
+BackdropState g_savedBackdrop;
+ScreenState g_savedScreens;
 
 void Save() {
-    std::copy(g_bullets, g_bullets + BulletPoolSize, g_saved.bullets);
-    g_saved.bulletCount = g_bulletCount;
-    std::copy(g_groups, g_groups + GroupSlotCount, g_saved.groups);
-    g_saved.groupCount = g_groupCount;
-    g_saved.player = g_player;
-    g_saved.blade = g_blade;
-    g_saved.background = g_background;
-    std::copy(g_stars, g_stars + StarCount, g_saved.stars);
+    g_savedRun = g_run;
+    g_savedPlay = g_play;
+    g_savedBackdrop = g_backdrop;
+    g_savedScreens = g_screens;
 }
 
 void Restore() {
-    std::copy(g_saved.bullets, g_saved.bullets + BulletPoolSize, g_bullets);
-    g_bulletCount = g_saved.bulletCount;
-    std::copy(g_saved.groups, g_saved.groups + GroupSlotCount, g_groups);
-    g_groupCount = g_saved.groupCount;
-    g_player = g_saved.player;
-    g_blade = g_saved.blade;
-    g_background = g_saved.background;
-    std::copy(g_saved.stars, g_saved.stars + StarCount, g_stars);
+    g_run = g_savedRun;
+    g_play = g_savedPlay;
+    g_backdrop = g_savedBackdrop;
+    g_screens = g_savedScreens;
 }
 
 void PlaceGroup(int slot, int formation, double lift) {
@@ -111,22 +98,6 @@ void BuildWorstFrame() {
     g_player.Defence = 1.0e6;  // hit and shaken, never killed
 }
 
-// The play frame's updates without its draws.
-void PlayLogic() {
-    g_player.Input(g_player);
-    g_background.Update(g_background);
-    g_player.Move(g_player);
-    g_player.SpecialMove(g_player);
-    g_blade.Update(g_blade, g_player);
-    UpdateEnemyGroups();
-    SpawnEnemyGroup();
-    HitEnemiesWithBlade(g_blade);
-    CollideBullets();
-    ApplyEnemyDamage();
-    MoveBullets();
-    CompactBullets();
-}
-
 template <typename F>
 double MedianMs(F frame) {
     std::vector<double> ms;
@@ -156,7 +127,7 @@ int main(int argc, char** argv) {
     BuildWorstFrame();
     Save();
     std::printf("worst play frame: %d live bullets, %d groups, %d stars\n", g_bulletCount, g_groupCount, StarCount);
-    const double logic = MedianMs(PlayLogic);
+    const double logic = MedianMs([] { RunPlayFrame(false); });
     const double whole = MedianMs([] {
         ClearScreen();
         RunPlayScene();

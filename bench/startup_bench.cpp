@@ -6,8 +6,8 @@
 // Each run spawns this program anew, headless (no display, so the full-screen
 // question fails at once as if answered), in RUN_DIR where the material and
 // data lie; the child reports the clock after its first frame. Prints the
-// median of the runs, then the operator-new count of 120 title frames and 120
-// play frames after a warm-up.
+// median of the runs, then the heap allocations on the main thread in 120
+// title frames and 120 play frames after a warm-up.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -33,8 +33,9 @@ constexpr int Runs = 15;
 constexpr int WarmUpFrames = 60;
 constexpr int CountedFrames = 120;
 
-long g_newCount;
+long g_allocations;
 bool g_counting;
+__thread bool t_mainThread;
 
 long long NowNs() {
     timespec ts;
@@ -54,11 +55,11 @@ int FirstFrame() {
 }
 
 long CountFrames(int frames) {
-    g_newCount = 0;
+    g_allocations = 0;
     g_counting = true;
     for (int i = 0; i < frames; ++i) RunFrame();
     g_counting = false;
-    return g_newCount;
+    return g_allocations;
 }
 
 int Allocations() {
@@ -156,14 +157,31 @@ int Parent(const char* runDir) {
     }
     long title = 0, play = 0;
     std::sscanf(line.c_str(), "%ld %ld", &title, &play);
-    std::printf("operator new calls in %d frames: title %ld, play %ld (goal 0)\n", CountedFrames, title, play);
+    std::printf(
+        "heap allocations on the main thread in %d frames (malloc, calloc, realloc, operator new): title %ld, "
+        "play %ld (goal 0)\n",
+        CountedFrames, title, play);
     return 0;
 }
 
 }  // namespace
 
+// Every allocation on the main thread counts, from the kit, SDL and the
+// libraries below it as well as from operator new. The sanitizers bring
+// their own allocator: there only operator new counts.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEL_COUNT_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEL_COUNT_MALLOC 0
+#endif
+#endif
+#ifndef KORVEL_COUNT_MALLOC
+#define KORVEL_COUNT_MALLOC 1
+#endif
+
 void* operator new(std::size_t size) {
-    if (g_counting) ++g_newCount;
+    if (!KORVEL_COUNT_MALLOC && g_counting && t_mainThread) ++g_allocations;
     void* p = std::malloc(size ? size : 1);
     if (!p) std::abort();
     return p;
@@ -171,7 +189,28 @@ void* operator new(std::size_t size) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
+#if KORVEL_COUNT_MALLOC
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* malloc(size_t size) {
+    if (g_counting && t_mainThread) ++g_allocations;
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+    if (g_counting && t_mainThread) ++g_allocations;
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size) {
+    if (g_counting && t_mainThread) ++g_allocations;
+    return __libc_realloc(p, size);
+}
+}
+#endif
+
 int main(int argc, char** argv) {
+    t_mainThread = true;
     if (argc > 1 && std::strcmp(argv[1], "--first-frame") == 0) return FirstFrame();
     if (argc > 1 && std::strcmp(argv[1], "--allocations") == 0) return Allocations();
     return Parent(argc > 1 ? argv[1] : KORVEL_DEFAULT_RUN_DIR);

@@ -5,15 +5,12 @@
 #include "game/sounds.h"
 #include "kit/kit.h"
 
-Background g_background;
-Star g_stars[StarCount];
 const int32_t g_starColours[StarColourCount] = {0xFFFFFF, 0xAAAAFF, 0x8888FF, 0x4444FF};
-int32_t g_backgroundBrightness;
 
 namespace {
 
-constexpr int StarMaxX = 640;
-constexpr int StarMaxY = 480;
+constexpr int StarMaxX = KitScreenWidth;
+constexpr int StarMaxY = KitScreenHeight;
 constexpr int StarSpeedSteps = 5000;
 constexpr int StarScaleSteps = 500;
 constexpr double StarStepSize = 1000.0;
@@ -21,8 +18,8 @@ constexpr double StarStepSize = 1000.0;
 constexpr double StarMinScale = 0.10000000149011612;
 constexpr double StarFloor = 650.0;
 constexpr double StarRestartY = -10.0;
-constexpr double ScrollHeight = 480.0;
-constexpr double ImageWidth = 640.0;
+constexpr double ScrollHeight = KitScreenHeight;  // the image covers the screen
+constexpr double ImageWidth = KitScreenWidth;
 constexpr int TintBase = 128;
 constexpr double TintSpan = -127.0;
 constexpr double TintFullScore = 100000.0;
@@ -60,6 +57,20 @@ void StepBossFight(Background& background) {
 
 }  // namespace
 
+void ResetBossPhase(Background& background) {
+    background.Volume = FullVolume;
+    background.Phase = PhaseNormal;
+}
+
+void StartStageMusic(Background& background) {
+    // A fade or boss music left running on the title must not sound on.
+    StopSound(g_bgmMain);
+    StopSound(g_bgmBoss);
+    SetSoundVolume(255, g_bgmMain);
+    PlaySound(g_bgmMain, KitPlayLoop, 1);
+    ResetBossPhase(background);
+}
+
 void ScatterStars() {
     for (Star& star : g_stars) {
         star.X = GetRandom(StarMaxX);
@@ -81,19 +92,20 @@ void UpdateBackground(Background& background) {
     if (background.Y >= ScrollHeight) background.Y = 0.0;  // not reduced by 480
 }
 
-void DrawBackground(Background& background) {
-    for (const Star& star : g_stars) {
-        DrawPixel(static_cast<int>(star.X), static_cast<int>(star.Y), static_cast<KitColour>(star.Colour));
-    }
-
+void TintBackground(Background& background) {
     int tint = TintBase - static_cast<int>(g_player.Score * TintSpan / TintFullScore);
     if (tint >= TintFull) tint = TintFull;
     g_backgroundBrightness = tint;
-    SetDrawBrightness(tint, SceneDim, SceneDim);
     if (g_backgroundBrightness == TintFull && background.Phase == PhaseNormal) {
         background.Phase = PhaseMusicFade;
     }
+}
 
+void DrawBackground(const Background& background) {
+    for (const Star& star : g_stars) {
+        DrawPixel(static_cast<int>(star.X), static_cast<int>(star.Y), static_cast<KitColour>(star.Colour));
+    }
+    SetDrawBrightness(g_backgroundBrightness, SceneDim, SceneDim);
     const int left = static_cast<int>(background.X);
     const int right = static_cast<int>(background.X + ImageWidth);
     DrawStretchedImage(left, static_cast<int>(background.Y), right, static_cast<int>(background.Y + ScrollHeight),
@@ -101,9 +113,19 @@ void DrawBackground(Background& background) {
     DrawStretchedImage(left, static_cast<int>(background.Y - ScrollHeight), right, static_cast<int>(background.Y),
                        *background.Graph, 1);
     SetDrawBrightness(255, 255, 255);
+}
 
+void StopTintMusic() { StopSound(g_backgroundBrightness >= TintFull ? g_bgmBoss : g_bgmMain); }
+
+void StepBossPhase(Background& background) {
     if (background.Phase == PhaseMusicFade)
         StepMusicFade(background);
     else if (background.Phase == PhaseBossFight)
         StepBossFight(background);
+}
+
+void ShowBackground(Background& background, bool draws) {
+    TintBackground(background);
+    if (draws) background.Draw(background);
+    StepBossPhase(background);
 }

@@ -32,14 +32,16 @@ struct Blade {
     int32_t H;
     BladePoint Points[BladePointCount];  // point 0 nearest the player
     void (*Update)(Blade& blade, Player& player);
-    void (*Draw)(Blade& blade);
+    void (*Draw)(const Blade& blade);
 };
 
-extern Blade g_blade;
+extern Blade& g_blade;
 extern const double g_quarterAngles[QuarterCount];
 
+// A new game's blade: upright over the player, at rest.
+void StartBlade(Blade& blade, const Player& player);
 void UpdateBlade(Blade& blade, Player& player);
-void DrawBlade(Blade& blade);
+void DrawBlade(const Blade& blade);
 void HitEnemiesWithBlade(Blade& blade);
 
 // The angle that step s turns the blade to.

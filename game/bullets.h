@@ -35,9 +35,11 @@ constexpr int LaserColumnLength = 60;
 
 // Live records are always counted by g_bulletCount; between frames they are
 // records 0 .. g_bulletCount - 1 and every record behind them is free.
-extern Bullet g_bullets[BulletPoolSize];
-extern int32_t g_bulletCount;
+extern Bullet (&g_bullets)[BulletPoolSize];
+extern int32_t& g_bulletCount;
 
+// A new game's pool: every record free.
+void ClearBullets();
 // Takes the first free record and the ones after it for up to n templates;
 // what does not fit into the pool is dropped.
 void SpawnBullets(const Bullet* templates, int32_t n);
@@ -50,5 +52,8 @@ void FireAngledShot(double x, double y, int* graph, double power, double radius,
 void FireLaserColumn(double x, double y, double vx, double power, int* graph, double radius);
 void CollideBullets();
 void MoveBullets();
-void DrawBullets();
+// The bullets' part of a frame's draws: every burst, each advanced at once;
+// then every live bullet with its burst over it, advanced again (so a burst
+// runs two steps a frame). With draws false, the advances alone.
+void ShowBullets(bool draws);
 void CompactBullets();

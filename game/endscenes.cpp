@@ -14,8 +14,6 @@
 #include "input/padinput.h"
 #include "kit/kit.h"
 
-int32_t g_clearFrames;
-
 const char* const g_creditLines[CreditLineCount] = {
     "ゲームデザイン・プログラム　korvel チーム",
     "ライブラリ　SDL2, SDL2_ttf　https://www.libsdl.org/",
@@ -43,8 +41,8 @@ constexpr int CreditsSpacing = 20;
 constexpr int CharaLeft = 200;
 constexpr int CharaTop = 0;
 constexpr int CharaRight = 630;
-constexpr int CharaBottom = 480;
-constexpr int PadDecideBit = 0x10;
+constexpr int CharaBottom = KitScreenHeight;
+constexpr int PadDecide = KitPadButton0;
 
 bool HeldItem(int item) { return (g_heldCopy & (1 << item)) != 0; }
 
@@ -52,7 +50,7 @@ bool BackHeld() { return g_player.Keys[KeyEscape] != 0 || HeldItem(ItemBackToTit
 
 bool DecideHeld() {
     return g_player.Keys[KeyZ] != 0 || g_player.Keys[KeySpace] != 0 || HeldItem(ItemDecide) ||
-           (g_player.PadMask & PadDecideBit) != 0;
+           (g_player.PadMask & PadDecide) != 0;
 }
 
 // Counts a hold; true on the frame on which the press begins.
@@ -72,26 +70,13 @@ void DrawBanner(const char* text) {
 
 void RunClearScene() {
     g_clearFrames += 1;
-
-    g_player.Input(g_player);
-    g_background.Update(g_background);
-    g_player.Move(g_player);
-    g_player.SpecialMove(g_player);
-    g_blade.Update(g_blade, g_player);
-    UpdateEnemyGroups();
-    SpawnEnemyGroup();
-    HitEnemiesWithBlade(g_blade);
-    CollideBullets();
-    ApplyEnemyDamage();
-    ShakePlayer(g_player);
-    MoveBullets();
-
+    UpdatePlayField();
     // The player goes under the bullets here, unlike in play.
-    g_background.Draw(g_background);
-    DrawEnemyGroups();
+    ShowBackground(g_background, true);
+    ShowEnemyGroups(true);
     g_blade.Draw(g_blade);
-    g_player.Draw(g_player);
-    DrawBullets();
+    ShowPlayer(g_player, true);
+    ShowBullets(true);
     CompactBullets();
     DrawBanner("CLEAR");
 
@@ -120,9 +105,9 @@ void RunGameOverScene() {
     SpawnEnemyGroup();
     MoveBullets();
 
-    g_background.Draw(g_background);
-    DrawEnemyGroups();
-    DrawBullets();
+    ShowBackground(g_background, true);
+    ShowEnemyGroups(true);
+    ShowBullets(true);
     DrawScoreDisplay(g_player.Score);
     DrawTimeDisplay(g_player.ElapsedFrames);
     CompactBullets();
@@ -147,7 +132,7 @@ void RunCreditsScene() {
     g_player.PadMask = GetJoypadBits(KitInputPad1);
 
     g_background.Update(g_background);
-    g_background.Draw(g_background);
+    ShowBackground(g_background, true);
     DrawStretchedImage(CharaLeft, CharaTop, CharaRight, CharaBottom, g_charaGraph, 1);
     const KitColour white = GetColour(255, 255, 255);
     for (int i = 0; i < CreditLineCount; ++i) {

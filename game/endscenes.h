@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Frames run in the clear scene; 0 again only when it returns to the title.
-extern int32_t g_clearFrames;
+extern int32_t& g_clearFrames;
 
 constexpr int CreditLineCount = 14;
 extern const char* const g_creditLines[CreditLineCount];

@@ -7,15 +7,13 @@
 
 #include "game/background.h"
 #include "game/boss.h"
+#include "game/burst.h"
 #include "game/formations.h"
+#include "game/geometry.h"
 #include "game/graphics.h"
 #include "game/player.h"
 #include "game/sounds.h"
 #include "kit/kit.h"
-
-Enemy g_enemyTypes[EnemyTypeCount];
-EnemyGroup g_groups[GroupSlotCount];
-int32_t g_groupCount;
 
 namespace {
 
@@ -231,7 +229,7 @@ bool LoadEnemyType(int n) {
 
 // ---- Groups ------------------------------------------------------------------
 
-constexpr double RemovalLine = 480.0;
+constexpr double RemovalLine = KitScreenHeight;  // the bottom of the screen
 constexpr int SpawnDrawMax = 10000;
 constexpr int SpawnThresholdNone = 500;
 constexpr int SpawnThresholdOne = 2500;
@@ -241,11 +239,9 @@ constexpr double ChaserSp = 300.0;
 constexpr int OrdinaryFormationsMax = 3;  // without the chaser
 constexpr int AllFormationsMax = 4;
 
-constexpr double ShakeStep = 0.7853981635;
-constexpr double ShakeEnd = 6.283185308;
+constexpr double ShakeStep = GamePi / 4;  // eight steps a turn
+constexpr double ShakeEnd = 2 * GamePi;
 constexpr double ShakeWidth = 25.5;
-constexpr double ExplosionStep = 0.25;
-constexpr double ExplosionEnd = 5.0;
 constexpr int HpBarHeight = 3;
 
 void RetireGroup(EnemyGroup& group) {
@@ -262,6 +258,15 @@ int FirstFreeSlot(int slots) {
 }
 
 bool SpecialAttackRuns() { return g_player.Special != SpecialNone; }
+
+// The radius the enemy is drawn with now and cut with in the next frame.
+void ChooseHitRadius(Enemy& enemy) { enemy.HitRNow = SpecialAttackRuns() ? enemy.HitRSpecial : enemy.HitR; }
+
+// Twenty frames of explosion, four on each burst image; then the enemy is
+// gone.
+void StepExplosion(Enemy& enemy) {
+    if (enemy.State == EnemyExploding && AdvanceBurst(enemy.BurstFrame)) enemy.State = EnemyDead;
+}
 
 // A truncation toward zero that never meets a value outside int: the data
 // files set some of the sizes drawn here.
@@ -289,6 +294,14 @@ bool LoadEnemyTypes() {
         if (!LoadEnemyType(n)) return false;
     }
     return true;
+}
+
+void ClearEnemyGroups() {
+    g_groupCount = 0;
+    for (EnemyGroup& group : g_groups) {
+        group.Active = 0;
+        for (Enemy& member : group.Members) member.State = EnemyDead;
+    }
 }
 
 void UpdateEnemyGroups() {
@@ -338,7 +351,7 @@ void ApplyEnemyDamage() {
     }
 }
 
-void DrawEnemyGroups() {
+void ShowEnemyGroups(bool draws) {
     for (int s = 0; s < GroupSlotCount; ++s) {
         EnemyGroup& group = g_groups[s];
         // A retiring group pulls the next one into this slot; the pass goes on
@@ -347,7 +360,9 @@ void DrawEnemyGroups() {
             if (!group.Active) break;
             Enemy& member = group.Members[m];
             if (member.State == EnemyDead) continue;
-            member.Draw(member);
+            ChooseHitRadius(member);
+            if (draws) member.Draw(member);
+            StepExplosion(member);
             if (member.State != EnemyDead) continue;
             group.AliveCount -= 1;
             if (group.AliveCount == 0) RetireGroup(group);
@@ -368,13 +383,12 @@ void CompactEnemyGroups() {
     for (int s = 0; s < GroupSlotCount; ++s) g_groups[s] = packed[s];
 }
 
-void DrawEnemy(Enemy& enemy) {
+void DrawEnemy(const Enemy& enemy) {
     if (enemy.State != EnemyDead) {
         const int halfW = enemy.W / 2;
         const int halfH = enemy.H / 2;
         DrawImage(ToPixel(enemy.X - halfW + enemy.ShakeX), ToPixel(enemy.Y - halfH), enemy.Graph ? *enemy.Graph : -1,
                   1);
-        enemy.HitRNow = SpecialAttackRuns() ? enemy.HitRSpecial : enemy.HitR;
         if (g_showHitCircles) {
             DrawCircle(ToPixel(enemy.HitX), ToPixel(enemy.HitY), ToPixel(enemy.HitRNow), GetColour(255, 0, 0), 0, 1);
         }
@@ -384,9 +398,7 @@ void DrawEnemy(Enemy& enemy) {
         const int halfW = enemy.W / 2;
         const int halfH = enemy.H / 2;
         DrawStretchedImage(ToPixel(enemy.X - halfW), ToPixel(enemy.Y - halfH), ToPixel(enemy.X + halfW),
-                           ToPixel(enemy.Y + halfH), g_burnGraphs[static_cast<int>(enemy.BurstFrame)], 1);
-        enemy.BurstFrame += ExplosionStep;
-        if (enemy.BurstFrame >= ExplosionEnd) enemy.State = EnemyDead;
+                           ToPixel(enemy.Y + halfH), BurstImage(enemy.BurstFrame), 1);
     }
 }
 
@@ -406,8 +418,7 @@ void DamageEnemy(Enemy& enemy) {
             enemy.Hp = 0.0;
             PlaySound(enemy.BurnSound, KitPlayBack, 1);
             enemy.State = EnemyExploding;
-            g_player.Sp += enemy.SpReward;
-            if (g_player.Sp > PlayerSpMax) g_player.Sp = PlayerSpMax;
+            AddPlayerSp(g_player, enemy.SpReward);
             AddPlayerScore(g_player, enemy.ScoreValue);
             return;
         }

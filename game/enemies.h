@@ -44,7 +44,7 @@ struct Enemy {
     double HitY;
     double HitR;
     double HitRSpecial;  // during the special attack
-    double HitRNow;      // chosen by DrawEnemy, used by the next blade test
+    double HitRNow;      // chosen as it is drawn, used by the next blade test
     double SpReward;
     int32_t Frame;  // behaviour calls toward the next shot
     int32_t BossTimer;
@@ -53,7 +53,7 @@ struct Enemy {
     int32_t ScoreValue;
     void (*Think)(Enemy& enemy);
     void (*Damage)(Enemy& enemy);
-    void (*Draw)(Enemy& enemy);
+    void (*Draw)(const Enemy& enemy);
 };
 
 constexpr int EnemyTypeCount = 6;
@@ -69,19 +69,26 @@ struct EnemyGroup {
     int32_t Active;       // 1 while the slot holds a formation
 };
 
-extern Enemy g_enemyTypes[EnemyTypeCount];
+extern Enemy (&g_enemyTypes)[EnemyTypeCount];
 // Between passes the active slots are 0 .. g_groupCount - 1.
-extern EnemyGroup g_groups[GroupSlotCount];
-extern int32_t g_groupCount;
+extern EnemyGroup (&g_groups)[GroupSlotCount];
+extern int32_t& g_groupCount;
 
 // Reads ./data/enemy/enemy0.txt .. enemy5.txt into g_enemyTypes. On a
 // missing or malformed file it writes the file, line and reason to stderr
 // and returns false; the game must not start then.
 bool LoadEnemyTypes();
+// A new game's groups: every slot free, every member gone.
+void ClearEnemyGroups();
 void UpdateEnemyGroups();
 void SpawnEnemyGroup();
 void ApplyEnemyDamage();
-void DrawEnemyGroups();
+// The draw pass over the groups with the update steps that sit between its
+// draws: each enemy's hit radius, its draw (the Draw field; skipped when
+// draws is false), its explosion's step, and the retiring of a group whose
+// last explosion has ended.
+void ShowEnemyGroups(bool draws);
 void CompactEnemyGroups();
-void DrawEnemy(Enemy& enemy);
+// One enemy with its hit circle and HP bar, and its explosion over them.
+void DrawEnemy(const Enemy& enemy);
 void DamageEnemy(Enemy& enemy);

@@ -15,18 +15,11 @@ enum Scene : int32_t {
 };
 
 // A store takes effect with the next frame; the loop itself never writes it.
-extern Scene g_scene;
-extern int32_t g_frameCount;  // frame within the measuring window, 1..60
-extern int32_t g_fpsStart;    // clock at the start of the measuring window
-extern float g_fps;           // rate over the last complete window
-extern int32_t g_heldCopy;    // g_heldMask as polled at the top of the frame
-
-// Computed once before main runs.
-extern const double InitChaserNearSq;
-extern const double InitChaserFarSq;
-extern const double InitBossNearSq;
-extern const double InitBossFarSq;
-extern const double InitDiagonalDivisor;
+extern Scene& g_scene;
+extern int32_t& g_frameCount;  // frame within the measuring window, 1..60
+extern int32_t& g_fpsStart;    // clock at the start of the measuring window
+extern float& g_fps;           // rate over the last complete window
+extern int32_t& g_heldCopy;    // g_heldMask as polled at the top of the frame
 
 // The whole program: start-up, the frame loop, shut-down. Returns the exit
 // code: 0, or non-zero when the kit cannot start or the enemy data cannot be
@@ -39,7 +32,14 @@ bool StartKorvel();
 void RunFrameLoop();
 // The loop's message processing and one frame; false when the loop ends.
 bool RunFrame();
+// Ends the loop at the start of the next frame, before it runs a scene, as
+// F12 held in the keyboard state the scenes last read does.
+void RequestQuit();
 // One frame of the play scene.
 void RunPlayScene();
-// The player's hit shake, a step of the play and the clear frames.
-void ShakePlayer(Player& player);
+// One play frame; with draws false every update step of it runs in its
+// order and nothing is drawn (the benchmark's measure of the logic).
+void RunPlayFrame(bool draws);
+// The play frame's updates before its draws, from the player's input to the
+// bullets' movement; the clear scene runs them too.
+void UpdatePlayField();

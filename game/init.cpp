@@ -8,20 +8,14 @@
 #include "game/graphics.h"
 #include "game/player.h"
 #include "game/sounds.h"
+#include "game/state.h"
 #include "game/title.h"
 #include "input/padinput.h"
 #include "kit/kit.h"
 
-int32_t g_fontTitle;
-int32_t g_fontFooter;
-int32_t g_fontMenu;
-int32_t g_fontBanner;
-int32_t g_fontText;
-
 namespace {
 
 constexpr double BackgroundStartSpeed = 5.5;
-constexpr double BackgroundStartVolume = 100.0;
 
 // Every font is edged, with the kit's default char set and edge size, upright
 // and a new handle.
@@ -40,8 +34,9 @@ struct FontSpec {
 // Created in this order. "NULL" is a face name in its own right, and the
 // Mincho name is full-width "ＭＳ", an ordinary space, then "明朝".
 const FontSpec g_fontSpecs[] = {
-    {&g_fontTitle, "Impact", 72, 1},  {&g_fontFooter, "Impact", 24, 1},  {&g_fontMenu, "NULL", 20, 9},
-    {&g_fontBanner, "Impact", 32, 1}, {&g_fontText, "ＭＳ 明朝", 16, 1},
+    {&g_assets.fontTitle, "Impact", 72, 1},   {&g_assets.fontFooter, "Impact", 24, 1},
+    {&g_assets.fontMenu, "NULL", 20, 9},      {&g_assets.fontBanner, "Impact", 32, 1},
+    {&g_assets.fontText, "ＭＳ 明朝", 16, 1},
 };
 
 void WirePlayer() {
@@ -88,10 +83,11 @@ void ChooseKeyAssignment() {
 
 }  // namespace
 
-// The enemy types take image sizes and explosion sounds from the loaded
-// assets, so they are read after both loaders; the background is wired after
-// them.
+// From the program-start state. The enemy types take image sizes and
+// explosion sounds from the loaded assets, so they are read after both
+// loaders; the background is wired after them.
 bool InitGame() {
+    ResetGameState();
     LoadGraphics();
     LoadSounds();
     WirePlayer();
@@ -99,8 +95,7 @@ bool InitGame() {
     if (!LoadEnemyTypes()) return false;
     WireBackground();
     CreateFonts();
-    g_background.Volume = BackgroundStartVolume;
-    g_background.Phase = PhaseNormal;
+    ResetBossPhase(g_background);
     ScatterStars();
     ChooseKeyAssignment();
     return true;

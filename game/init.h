@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-extern int32_t g_fontTitle;   // "Project KORVEL" on the title
-extern int32_t g_fontFooter;  // the line under the title
-extern int32_t g_fontMenu;    // the title menu
-extern int32_t g_fontBanner;  // "CLEAR" and "GAME OVER"
-extern int32_t g_fontText;    // how-to text and credits
+extern int32_t& g_fontTitle;   // "Project KORVEL" on the title
+extern int32_t& g_fontFooter;  // the line under the title
+extern int32_t& g_fontMenu;    // the title menu
+extern int32_t& g_fontBanner;  // "CLEAR" and "GAME OVER"
+extern int32_t& g_fontText;    // how-to text and credits
 
 // Once, after the kit has started and before the first frame. False when the
 // enemy data cannot be read (the reason is already on stderr): the game must

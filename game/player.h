@@ -36,6 +36,11 @@ struct Player {
     int32_t* Graph;  // refers to g_playerGraph
     int32_t W;
     int32_t H;
+    // The controls as the scene of this frame read them. The hold counters
+    // below are shared by every scene on purpose: the title counts its decide
+    // in SpecialCount and its cursor in MoveUp and MoveDown, the end scenes
+    // their decide in SpecialCount and the back control in BackCount, and
+    // what one scene leaves in them is where the next starts counting.
     uint8_t Keys[KitKeyCount];  // keyboard state by scan code
     int32_t PadMask;            // first joypad's bits of this frame
     int32_t BladeLeftCount;
@@ -58,19 +63,31 @@ struct Player {
     void (*Input)(Player& player);
     void (*Move)(Player& player);
     void (*SpecialMove)(Player& player);
-    void (*Draw)(Player& player);
+    void (*Draw)(const Player& player);
 };
 
+constexpr double PlayerMaxHp = 255.0;  // HP at a new game, and its cap
 constexpr double PlayerSpMax = 500.0;
 constexpr double SpecialAttackCost = 100.0;
 
-extern Player g_player;
-extern uint8_t g_showHitCircles;  // 1 at start; F2 toggles it
+extern Player& g_player;
+extern uint8_t& g_showHitCircles;  // 1 at start; F2 toggles it
 
+// A new game's player: in the middle of the start row, HP full, 250 SP, its
+// score and time at 0. The blade controls count as held already, so that one
+// still held from the title does not turn the blade in the first frame.
+void StartPlayer(Player& player);
 void ReadPlayerInput(Player& player);
 void MovePlayer(Player& player);
 void MoveSpecialAttack(Player& player);
-void DrawPlayer(Player& player);
+// The character with its HP bar and SP figures, and the dying burst over
+// them; nothing at all once the player is dead.
+void DrawPlayer(const Player& player);
+// The player's part of a frame's draws, with the update steps that sit
+// between them: the character (the Draw field), the burst's step (its last
+// ends the game), the play time counted, then the hit circle, the score and
+// the time. With draws false, the updates alone.
+void ShowPlayer(Player& player, bool draws);
 
 // A hold counter one frame on: +1 while held (stopping at the int32 limit),
 // 0 once released. The action of a press runs when it has just become 1.
@@ -87,3 +104,5 @@ void DrawTimeDisplay(double elapsedFrames);
 // Adds a kill's score; the score saturates at the largest int32 rather than
 // wrapping negative.
 void AddPlayerScore(Player& player, int32_t amount);
+// Adds SP: every gain is capped at PlayerSpMax right after it.
+void AddPlayerSp(Player& player, double amount);

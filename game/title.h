@@ -13,9 +13,9 @@ struct MenuItem {
     char Text[MenuTextSize];
 };
 
-extern MenuItem g_menu[MenuItemCount];
-extern int32_t g_menuSelection;  // 0..4
-extern uint8_t g_voiceOn;        // character voices on (1) or off (0)
+extern MenuItem (&g_menu)[MenuItemCount];
+extern int32_t& g_menuSelection;  // 0..4
+extern uint8_t& g_voiceOn;        // character voices on (1) or off (0)
 
 // One frame of the title scene.
 void RunTitleScene();

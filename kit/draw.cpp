@@ -3,6 +3,7 @@
 // coordinates far off the screen cost nothing and write nothing.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "kit/kit_internal.h"
 
@@ -12,19 +13,7 @@ struct DrawState {
     int brightR, brightG, brightB;
 };
 static DrawState s_draw = {KitBlendNone, 255, 255, 255, 255};
-// Each channel value times its brightness, so a tinted picture costs lookups.
-static uint8_t s_brightLut[3][256];
-
-static void FillBrightLut() {
-    const int bright[3] = {s_draw.brightR, s_draw.brightG, s_draw.brightB};
-    for (int c = 0; c < 3; c++)
-        for (int v = 0; v < 256; v++) s_brightLut[c][v] = (uint8_t)(v * bright[c] / 255);
-}
-
-void KitResetDrawState() {
-    s_draw = DrawState{KitBlendNone, 255, 255, 255, 255};
-    FillBrightLut();
-}
+void KitResetDrawState() { s_draw = DrawState{KitBlendNone, 255, 255, 255, 255}; }
 
 static int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
@@ -45,7 +34,6 @@ int SetDrawBrightness(int r, int g, int b) {
     s_draw.brightR = Clamp255(r);
     s_draw.brightG = Clamp255(g);
     s_draw.brightB = Clamp255(b);
-    FillBrightLut();
     return 0;
 }
 
@@ -147,146 +135,293 @@ int DrawCircle(int x, int y, int r, KitColour colour, int filled, int thickness)
 }
 
 // ---- Pictures ------------------------------------------------------------------------
-// Applies the brightness to a source colour.
-static inline uint32_t Brighten(uint32_t c) {
-    int r = ((c >> 16) & 0xFF) * s_draw.brightR / 255;
-    int g = ((c >> 8) & 0xFF) * s_draw.brightG / 255;
-    int b = (c & 0xFF) * s_draw.brightB / 255;
-    return ((uint32_t)r << 16) | ((uint32_t)g << 8) | (uint32_t)b;
-}
+// A draw settles everything once: the clipped rectangle, which source column
+// each screen column shows, and the one row kernel that fits the blend mode,
+// the brightness and what the picture's alpha holds. The kernels treat every
+// pixel alike, without branches or divisions, so the compiler vectorises the
+// ones that read a row straight; the results are those of the plain formulas
+// (colour * brightness / 255, d + (s - d) * alpha / 255, truncated) to the bit.
 
-// The same through the tables, keeping the alpha byte.
-static inline uint32_t BrightenFast(uint32_t c) {
-    return (c & 0xFF000000u) | ((uint32_t)s_brightLut[0][(c >> 16) & 0xFF] << 16) |
-           ((uint32_t)s_brightLut[1][(c >> 8) & 0xFF] << 8) | s_brightLut[2][c & 0xFF];
-}
+// v / 255 for v in [0, 65025], exact.
+static inline uint32_t Div255(uint32_t v) { return (v + 1 + (v >> 8)) >> 8; }
 
-static inline int IsPlainBrightness() {
-    return s_draw.brightR == 255 && s_draw.brightG == 255 && s_draw.brightB == 255;
-}
-
-static inline void PutSource(uint32_t* dst, uint32_t src, int transparent, int bright) {
-    int alpha = transparent ? (int)(src >> 24) : 255;
-    if (alpha == 0) return;
-    PutPixel(dst, bright ? Brighten(src) : src, alpha);
-}
-
-// The draw state as one span of a picture needs it, copied into locals so
-// the compiler keeps it in registers while it writes the screen.
-struct SpanParams {
-    int add;       // additive blend
-    int addParam;  // 0..255
-    int bright;    // brightness other than 255, 255, 255 applies
-    int br, bg, bb;
-    int transparent;  // honour the picture's alpha
+enum PictureMode {
+    ModeCopy,      // the result ignores the screen: opaque, or not transparent
+    ModeKeyed,     // alpha 0 keeps the screen, 255 replaces it
+    ModeMixed,     // alpha blending
+    ModeAdd,       // additive, at full alpha
+    ModeAddAlpha,  // additive, scaled by each pixel's alpha
 };
 
-static inline uint32_t BlendOne(uint32_t d, uint32_t s, const SpanParams& p) {
-    int alpha = p.transparent ? (int)(s >> 24) : 255;
-    int sr = (s >> 16) & 0xFF, sg = (s >> 8) & 0xFF, sb = s & 0xFF;
-    if (p.bright) {
-        sr = sr * p.br / 255;
-        sg = sg * p.bg / 255;
-        sb = sb * p.bb / 255;
-    }
-    int dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-    if (p.add) {
-        int a = alpha * p.addParam;
-        dr += sr * a / 65025;
-        dg += sg * a / 65025;
-        db += sb * a / 65025;
-        if (dr > 255) dr = 255;
-        if (dg > 255) dg = 255;
-        if (db > 255) db = 255;
-    } else if (alpha == 255) {
-        return ((uint32_t)sr << 16) | ((uint32_t)sg << 8) | (uint32_t)sb;
-    } else {
-        dr += (sr - dr) * alpha / 255;
-        dg += (sg - dg) * alpha / 255;
-        db += (sb - db) * alpha / 255;
-    }
-    return ((uint32_t)dr << 16) | ((uint32_t)dg << 8) | (uint32_t)db;
+// The draw state as a picture's pixels need it.
+struct PictureParams {
+    uint32_t br, bg, bb;  // brightness
+    uint32_t add;         // blend parameter 0..255
+};
+
+// The source colour after brightness, alpha byte dropped.
+template <bool Bright>
+static inline uint32_t SourceColour(uint32_t s, uint32_t br, uint32_t bg, uint32_t bb) {
+    if (!Bright) return s & 0xFFFFFF;
+    return Div255(((s >> 16) & 0xFF) * br) << 16 | Div255(((s >> 8) & 0xFF) * bg) << 8 | Div255((s & 0xFF) * bb);
 }
 
-static void Span(uint32_t* dst, const uint32_t* src, const int* sxs, int n, const SpanParams& p) {
-    if (!p.add && p.bright) {
-        // A tinted picture: brighten through the tables, then as below.
-        SpanParams plain = p;
-        plain.bright = 0;
-        for (int i = 0; i < n; i++) {
-            uint32_t s = src[sxs[i]];
-            uint32_t a = p.transparent ? s >> 24 : 255;
-            if (a == 0) continue;
-            uint32_t c = BrightenFast(s);
-            dst[i] = a == 255 ? (c & 0xFFFFFF) : BlendOne(dst[i], c, plain);
-        }
-        return;
+// d + (s - d) * a / 255 with the quotient truncated towards zero.
+static inline uint32_t MixChannel(uint32_t d, uint32_t s, uint32_t a) {
+    int32_t t = ((int32_t)s - (int32_t)d) * (int32_t)a;
+    int32_t sign = t >> 31;
+    int32_t q = (int32_t)Div255((uint32_t)((t ^ sign) - sign));
+    return (uint32_t)((int32_t)d + ((q ^ sign) - sign));
+}
+
+static inline uint32_t Saturate(uint32_t v) { return v > 255 ? 255 : v; }
+
+// One screen pixel d under source pixel s; every mode returns the new value.
+template <int Mode, bool Bright>
+static inline uint32_t PicturePixel(uint32_t d, uint32_t s, uint32_t br, uint32_t bg, uint32_t bb, uint32_t add) {
+    uint32_t c = SourceColour<Bright>(s, br, bg, bb);
+    uint32_t a = s >> 24;
+    if (Mode == ModeCopy) return c;
+    if (Mode == ModeKeyed) return a ? c : d;
+    uint32_t dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+    uint32_t cr = (c >> 16) & 0xFF, cg = (c >> 8) & 0xFF, cb = c & 0xFF;
+    if (Mode == ModeMixed) return MixChannel(dr, cr, a) << 16 | MixChannel(dg, cg, a) << 8 | MixChannel(db, cb, a);
+    if (Mode == ModeAdd)  // c * (255 * add) / 65025 is c * add / 255
+        return Saturate(dr + Div255(cr * add)) << 16 | Saturate(dg + Div255(cg * add)) << 8 |
+               Saturate(db + Div255(cb * add));
+    uint32_t w = a * add;  // 0..65025
+    return Saturate(dr + cr * w / 65025) << 16 | Saturate(dg + cg * w / 65025) << 8 | Saturate(db + cb * w / 65025);
+}
+
+// One row: n screen pixels from n source pixels.
+typedef void (*PictureRow)(uint32_t* dst, const uint32_t* src, int n, const PictureParams& p);
+
+// Four pixels at once in the compiler's generic vectors, which it turns into
+// the machine's own (SSE2, NEON): each half of them widened to 16-bit lanes
+// (blue, green, red, alpha per pixel), where every product of two bytes fits.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+typedef uint16_t Lanes8 __attribute__((vector_size(16)));
+typedef uint32_t Pixels4 __attribute__((vector_size(16)));
+typedef uint64_t Longs2 __attribute__((vector_size(16)));
+
+static inline Pixels4 LoadPixels(const uint32_t* p) {
+    Pixels4 v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+static inline void StorePixels(uint32_t* p, Pixels4 v) { memcpy(p, &v, sizeof v); }
+static inline Lanes8 LowHalf(Pixels4 v) {
+    const Bytes16 b = (Bytes16)v, zero = {};
+    return (Lanes8)__builtin_shufflevector(b, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+}
+static inline Lanes8 HighHalf(Pixels4 v) {
+    const Bytes16 b = (Bytes16)v, zero = {};
+    return (Lanes8)__builtin_shufflevector(b, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+}
+// Back to bytes; every lane holds 0..255.
+static inline Pixels4 Join(Lanes8 low, Lanes8 high) {
+    return (Pixels4)__builtin_shufflevector((Bytes16)low, (Bytes16)high, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24,
+                                            26, 28, 30);
+}
+static inline Lanes8 Div255(Lanes8 v) { return (v + 1 + (v >> 8)) >> 8; }
+static inline Lanes8 AlphaLanes(Lanes8 v) { return __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7); }
+
+// Brightness per lane; 0 for alpha drops the alpha byte on the way.
+static inline Lanes8 BrightLanes(const PictureParams& p) {
+    const uint16_t b = (uint16_t)p.bb, g = (uint16_t)p.bg, r = (uint16_t)p.br;
+    return Lanes8{b, g, r, 0, b, g, r, 0};
+}
+
+// Two source colours after brightness, alpha byte kept.
+template <bool Bright>
+static inline Lanes8 SourceLanes(Lanes8 s, Lanes8 bright) {
+    return Bright ? Div255(s * bright) : s;
+}
+
+// d + (c - d) * a / 255 truncated: the difference is taken the way it is
+// positive, and its share added or taken off.
+static inline Lanes8 MixLanes(Lanes8 d, Lanes8 c, Lanes8 a) {
+    const Lanes8 up = (Lanes8)(c > d);
+    const Lanes8 q = Div255((((c - d) & up) | ((d - c) & ~up)) * a);
+    return ((d + q) & up) | ((d - q) & ~up);
+}
+
+// PicturePixel for four pixels, in every mode but the additive ones.
+template <int Mode, bool Bright>
+static inline Pixels4 PicturePixels(Pixels4 d, Pixels4 s, Lanes8 bright) {
+    const Pixels4 rgb = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+    const Lanes8 sLow = LowHalf(s), sHigh = HighHalf(s);
+    const Pixels4 c = Bright ? Join(SourceLanes<Bright>(sLow, bright), SourceLanes<Bright>(sHigh, bright)) : s & rgb;
+    if (Mode == ModeCopy) return c;
+    if (Mode == ModeKeyed) {
+        const Pixels4 shown = (Pixels4)((s >> 24) != 0);
+        return (c & shown) | (d & ~shown);
     }
-    if (!p.add) {
-        // The common cases: a plain copy, or one keyed by alpha.
-        if (!p.transparent) {
-            for (int i = 0; i < n; i++) dst[i] = src[sxs[i]] & 0xFFFFFF;
-            return;
+    const Lanes8 low = MixLanes(LowHalf(d), SourceLanes<Bright>(sLow, bright), AlphaLanes(sLow));
+    const Lanes8 high = MixLanes(HighHalf(d), SourceLanes<Bright>(sHigh, bright), AlphaLanes(sHigh));
+    return Join(low, high) & rgb;
+}
+
+template <int Mode, bool Bright>
+static void PictureRowOf(uint32_t* __restrict dst, const uint32_t* __restrict src, int n, const PictureParams& p) {
+    int i = 0;
+    if (Mode != ModeAdd && Mode != ModeAddAlpha && (Bright || Mode != ModeCopy)) {
+        const Lanes8 bright = BrightLanes(p);
+        for (; i + 4 <= n; i += 4) {
+            // Clear and solid pixels come in runs: four clear ones change
+            // nothing, four solid ones need no blending.
+            const Pixels4 s = LoadPixels(src + i);
+            const Longs2 alpha = (Longs2)(s & Pixels4{0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u});
+            const uint64_t solid = 0xFF000000FF000000u;
+            if (Mode != ModeCopy && (alpha[0] | alpha[1]) == 0) continue;
+            if (Mode == ModeMixed && (alpha[0] & alpha[1]) == solid)
+                StorePixels(dst + i, PicturePixels<ModeCopy, Bright>(s, s, bright));
+            else
+                StorePixels(dst + i, PicturePixels<Mode, Bright>(LoadPixels(dst + i), s, bright));
         }
-        for (int i = 0; i < n; i++) {
-            uint32_t s = src[sxs[i]];
-            uint32_t a = s >> 24;
-            if (a == 255)
-                dst[i] = s & 0xFFFFFF;
-            else if (a)
-                dst[i] = BlendOne(dst[i], s, p);
-        }
-        return;
     }
-    for (int i = 0; i < n; i++) {
-        uint32_t s = src[sxs[i]];
-        if (p.transparent && (s >> 24) == 0) continue;
-        dst[i] = BlendOne(dst[i], s, p);
+    const uint32_t br = p.br, bg = p.bg, bb = p.bb, add = p.add;
+    for (; i < n; i++) dst[i] = PicturePixel<Mode, Bright>(dst[i], src[i], br, bg, bb, add);
+}
+
+template <int Mode>
+static PictureRow RowFor(bool bright) {
+    return bright ? PictureRowOf<Mode, true> : PictureRowOf<Mode, false>;
+}
+
+static int ModeFor(KitAlpha alpha, int transparent) {
+    int honoured = transparent && alpha != KitAlphaOpaque;
+    if (s_draw.blendMode == KitBlendAdd) return honoured ? ModeAddAlpha : ModeAdd;
+    if (!honoured) return ModeCopy;
+    return alpha == KitAlphaKeyed ? ModeKeyed : ModeMixed;
+}
+
+static PictureRow PictureRowFor(int mode, bool bright) {
+    switch (mode) {
+    case ModeCopy: return RowFor<ModeCopy>(bright);
+    case ModeKeyed: return RowFor<ModeKeyed>(bright);
+    case ModeMixed: return RowFor<ModeMixed>(bright);
+    case ModeAdd: return RowFor<ModeAdd>(bright);
+    default: return RowFor<ModeAddAlpha>(bright);
+    }
+}
+
+static PictureParams ParamsFor(int useBrightness) {
+    if (!useBrightness) return PictureParams{255, 255, 255, (uint32_t)s_draw.blendParam};
+    return PictureParams{(uint32_t)s_draw.brightR, (uint32_t)s_draw.brightG, (uint32_t)s_draw.brightB,
+                         (uint32_t)s_draw.blendParam};
+}
+
+static inline bool IsBright(const PictureParams& p) { return p.br != 255 || p.bg != 255 || p.bb != 255; }
+
+// Walks i * size / span for i = start, start + 1, ... without dividing.
+struct Stepper {
+    int64_t q, r, stepQ, stepR, span;
+};
+static Stepper StepperFrom(int64_t start, int64_t size, int64_t span) {
+    return Stepper{start * size / span, start * size % span, size / span, size % span, span};
+}
+static inline void Step(Stepper* s) {
+    s->q += s->stepQ;
+    s->r += s->stepR;
+    if (s->r >= s->span) {
+        s->r -= s->span;
+        s->q++;
     }
 }
 
 // Destination rectangle [x1, x2) x [y1, y2) of a w x h picture, nearest
 // sampling; clipped to the screen.
 static void StretchPicture(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const uint32_t* pixels, int w, int h,
-                           int pitch, int transparent, int useBrightness) {
+                           int pitch, KitAlpha alpha, int transparent, int useBrightness) {
     if (x2 <= x1 || y2 <= y1 || w <= 0 || h <= 0) return;
     int64_t dw = x2 - x1, dh = y2 - y1;
     int64_t cx1 = x1 < 0 ? 0 : x1, cy1 = y1 < 0 ? 0 : y1;
     int64_t cx2 = x2 > KitScreenWidth ? KitScreenWidth : x2;
     int64_t cy2 = y2 > KitScreenHeight ? KitScreenHeight : y2;
     if (cx1 >= cx2 || cy1 >= cy2) return;
-    const SpanParams p = {s_draw.blendMode == KitBlendAdd,
-                          s_draw.blendParam,
-                          useBrightness && !IsPlainBrightness(),
-                          s_draw.brightR,
-                          s_draw.brightG,
-                          s_draw.brightB,
-                          transparent};
-    int n = (int)(cx2 - cx1);
-    int sxs[KitScreenWidth];
-    for (int i = 0; i < n; i++) sxs[i] = (int)((cx1 + i - x1) * w / dw);
-    for (int64_t y = cy1; y < cy2; y++) {
-        int sy = (int)((y - y1) * h / dh);
-        Span(g_kitScreen + y * KitScreenWidth + cx1, pixels + (int64_t)sy * pitch, sxs, n, p);
+    const PictureParams p = ParamsFor(useBrightness);
+    const int mode = ModeFor(alpha, transparent);
+    const int n = (int)(cx2 - cx1);
+    const PictureRow row = PictureRowFor(mode, IsBright(p));
+    // Scaled across, a source row is first read into a line through the
+    // column map; unscaled, straight from its first column shown.
+    int cols[KitScreenWidth];
+    uint32_t line[KitScreenWidth];
+    const bool scaled = dw != w;
+    if (scaled) {
+        Stepper sx = StepperFrom(cx1 - x1, w, dw);
+        for (int i = 0; i < n; i++, Step(&sx)) cols[i] = (int)sx.q;
+    }
+    // A row that ignores the screen is the row above again when both show the
+    // same source row.
+    const bool reuse = mode == ModeCopy;
+    Stepper sy = StepperFrom(cy1 - y1, h, dh);
+    int64_t lastRow = -1;
+    for (int64_t y = cy1; y < cy2; y++, Step(&sy)) {
+        uint32_t* dst = g_kitScreen + y * KitScreenWidth + cx1;
+        const uint32_t* src = pixels + sy.q * pitch;
+        if (sy.q == lastRow && reuse) {
+            memcpy(dst, dst - KitScreenWidth, (size_t)n * sizeof *dst);
+            continue;
+        }
+        if (scaled && sy.q != lastRow) {
+            for (int i = 0; i < n; i++) line[i] = src[cols[i]];
+        }
+        row(dst, scaled ? line : src + (cx1 - x1), n, p);
+        lastRow = sy.q;
     }
 }
 
 void KitBlitPicture(int x, int y, const uint32_t* pixels, int w, int h, int pitch, int transparent, int useBrightness) {
-    StretchPicture(x, y, (int64_t)x + w, (int64_t)y + h, pixels, w, h, pitch, transparent, useBrightness);
+    StretchPicture(x, y, (int64_t)x + w, (int64_t)y + h, pixels, w, h, pitch, KitAlphaMixed, transparent,
+                   useBrightness);
 }
 
 int DrawImage(int x, int y, int handle, int transparent) {
     const KitImage* image = KitFindImage(handle);
     if (!image) return -1;
-    KitBlitPicture(x, y, image->pixels, image->w, image->h, image->pitch, transparent, 1);
+    StretchPicture(x, y, (int64_t)x + image->w, (int64_t)y + image->h, image->pixels, image->w, image->h, image->pitch,
+                   image->alpha, transparent, 1);
     return 0;
 }
 
 int DrawStretchedImage(int x1, int y1, int x2, int y2, int handle, int transparent) {
     const KitImage* image = KitFindImage(handle);
     if (!image) return -1;
-    StretchPicture(x1, y1, x2, y2, image->pixels, image->w, image->h, image->pitch, transparent, 1);
+    StretchPicture(x1, y1, x2, y2, image->pixels, image->w, image->h, image->pitch, image->alpha, transparent, 1);
     return 0;
+}
+
+// Each screen pixel's centre turned back into the picture; those that land
+// outside it are left alone.
+template <int Mode, bool Bright>
+static void RotatedPicture(const KitImage& image, int x, int y, double c, double s, int64_t left, int64_t top,
+                           int64_t right, int64_t bottom, int mirror, const PictureParams& p) {
+    const double halfW = image.w / 2.0, halfH = image.h / 2.0;
+    const uint32_t br = p.br, bg = p.bg, bb = p.bb, add = p.add;
+    for (int64_t py = top; py < bottom; py++) {
+        const double dy = py + 0.5 - y, dys = dy * s, dyc = dy * c;
+        uint32_t* dst = g_kitScreen + py * KitScreenWidth;
+        for (int64_t px = left; px < right; px++) {
+            double dx = px + 0.5 - x;
+            double u = dx * c + dys + halfW;
+            double v = -dx * s + dyc + halfH;
+            if (u < 0.0 || v < 0.0 || u >= image.w || v >= image.h) continue;
+            int sx = (int)u, sy = (int)v;
+            if (mirror) sx = image.w - 1 - sx;
+            dst[px] =
+                PicturePixel<Mode, Bright>(dst[px], image.pixels[(int64_t)sy * image.pitch + sx], br, bg, bb, add);
+        }
+    }
+}
+
+typedef void (*RotatedFn)(const KitImage&, int, int, double, double, int64_t, int64_t, int64_t, int64_t, int,
+                          const PictureParams&);
+
+template <int Mode>
+static RotatedFn RotatedFor(bool bright) {
+    return bright ? RotatedPicture<Mode, true> : RotatedPicture<Mode, false>;
 }
 
 int DrawRotatedImage(int x, int y, double scale, double angle, int handle, int transparent, int mirror) {
@@ -305,19 +440,16 @@ int DrawRotatedImage(int x, int y, double scale, double angle, int handle, int t
     // Screen to picture: turn back by the angle (y grows downwards, so a
     // growing angle turns clockwise on the screen), then unscale.
     double c = std::cos(angle) / scale, s = std::sin(angle) / scale;
-    int bright = !IsPlainBrightness();
-    for (int64_t py = top; py < bottom; py++) {
-        double dy = py + 0.5 - y;
-        uint32_t* dst = g_kitScreen + py * KitScreenWidth;
-        for (int64_t px = left; px < right; px++) {
-            double dx = px + 0.5 - x;
-            double u = dx * c + dy * s + halfW;
-            double v = -dx * s + dy * c + halfH;
-            if (u < 0.0 || v < 0.0 || u >= image->w || v >= image->h) continue;
-            int sx = (int)u, sy = (int)v;
-            if (mirror) sx = image->w - 1 - sx;
-            PutSource(dst + px, image->pixels[(int64_t)sy * image->pitch + sx], transparent, bright);
-        }
+    const PictureParams p = ParamsFor(1);
+    const bool bright = IsBright(p);
+    RotatedFn draw;
+    switch (ModeFor(image->alpha, transparent)) {
+    case ModeCopy: draw = RotatedFor<ModeCopy>(bright); break;
+    case ModeKeyed: draw = RotatedFor<ModeKeyed>(bright); break;
+    case ModeMixed: draw = RotatedFor<ModeMixed>(bright); break;
+    case ModeAdd: draw = RotatedFor<ModeAdd>(bright); break;
+    default: draw = RotatedFor<ModeAddAlpha>(bright); break;
     }
+    draw(*image, x, y, c, s, left, top, right, bottom, mirror, p);
     return 0;
 }

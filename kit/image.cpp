@@ -26,6 +26,19 @@ void KitFreeImages() {
     }
 }
 
+KitAlpha KitAlphaOf(const uint32_t* pixels, int w, int h, int pitch) {
+    KitAlpha kind = KitAlphaOpaque;
+    for (int y = 0; y < h; y++) {
+        const uint32_t* row = pixels + (size_t)y * pitch;
+        for (int x = 0; x < w; x++) {
+            uint32_t a = row[x] >> 24;
+            if (a != 0 && a != 255) return KitAlphaMixed;
+            if (a == 0) kind = KitAlphaKeyed;
+        }
+    }
+    return kind;
+}
+
 static int FreeSlots(int* slots, int count) {
     int found = 0;
     for (int i = 0; i < KitMaxImages && found < count; i++) {
@@ -145,7 +158,7 @@ int LoadImage(const char* path) {
     int w = 0, h = 0;
     uint32_t* pixels = ReadPicture(path, &w, &h);
     if (!pixels) return -1;
-    s_images[slot] = KitImage{1, 1, 1, w, h, w, pixels};
+    s_images[slot] = KitImage{1, 1, 1, w, h, w, pixels, KitAlphaOf(pixels, w, h, w)};
     return slot;
 }
 
@@ -177,10 +190,11 @@ int LoadImageTiles(const char* path, int count, int across, int down, int tileW,
             return FailTiles(count, handles);
         }
     }
-    s_images[slots[count]] = KitImage{1, 0, 1, w, h, w, pixels};
+    s_images[slots[count]] = KitImage{1, 0, 1, w, h, w, pixels, KitAlphaMixed};
     for (int k = 0; k < count; k++) {
         int64_t x = (k % across) * stepX, y = (k / across) * stepY;
-        s_images[slots[k]] = KitImage{1, 1, 0, tileW, tileH, w, pixels + y * w + x};
+        uint32_t* tile = pixels + y * w + x;
+        s_images[slots[k]] = KitImage{1, 1, 0, tileW, tileH, w, tile, KitAlphaOf(tile, tileW, tileH, w)};
         handles[k] = slots[k];
     }
     return 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kit/flipcap.h"
 #include "kit/kit.h"
 
 // ---- Lifecycle (window.cpp) ---------------------------------------------------
@@ -28,14 +29,18 @@ void KitPrintError(const char* format, ...) __attribute__((format(printf, 1, 2))
 int KitVideoShowsNothing();
 // Shows the screen in the window, letterboxed, without the flip's rate cap.
 void KitPresentScreen();
-// The flip's rate cap: milliseconds to sleep for a flip at nowMs, given and
-// updating when the next flip is due.
-int KitFlipDelayMs(double* nextFlipMs, double nowMs);
 
 // The 640x480 screen every draw call writes: 0xAARRGGBB, alpha unused.
 extern uint32_t g_kitScreen[KitScreenWidth * KitScreenHeight];
 
 // ---- Images (image.cpp) ----------------------------------------------------------
+// What a picture's alpha holds, found once when it loads, so a draw need not
+// blend what is opaque or keyed.
+enum KitAlpha {
+    KitAlphaOpaque,  // every pixel 255
+    KitAlphaKeyed,   // 0 or 255 only, as in every BMP
+    KitAlphaMixed,   // anything between as well
+};
 // Straight-alpha ARGB pixels; tiles share their sheet's pixels.
 struct KitImage {
     int used;
@@ -43,9 +48,12 @@ struct KitImage {
     int owner;        // 1 if pixels belong to this entry
     int w, h, pitch;  // pitch in pixels
     uint32_t* pixels;
+    KitAlpha alpha;  // of the w x h pixels this entry shows
 };
 constexpr int KitMaxImages = 4096;
 const KitImage* KitFindImage(int handle);
+// What the alpha of a w x h picture holds.
+KitAlpha KitAlphaOf(const uint32_t* pixels, int w, int h, int pitch);
 void KitFreeImages();
 
 // ---- Drawing (draw.cpp) ----------------------------------------------------------

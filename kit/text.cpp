@@ -128,11 +128,26 @@ static uint32_t HashText(const char* text, int font, KitColour colour, KitColour
     return (h ^ edge) * 16777619u;
 }
 
+// ---- The cache of measured widths ---------------------------------------------------
+// Programs measure the same texts every frame to place them, and measuring
+// loads each glyph from the font file again.
+constexpr int WidthEntries = 64;
+struct CachedWidth {
+    int used;
+    int font;
+    uint32_t hash;
+    unsigned lastUse;
+    int width;
+    char text[CacheTextBytes];
+};
+static CachedWidth s_widths[WidthEntries];
+
 static void DropCache() {
     for (CachedText& entry : s_cache) {
         free(entry.pixels);
         entry = CachedText{};
     }
+    for (CachedWidth& entry : s_widths) entry = CachedWidth{};
 }
 
 static int GlyphAlpha(const SDL_Surface* glyphs, int x, int y) {
@@ -277,8 +292,23 @@ static int TextWidth(const char* text, int fontHandle) {
     const KitFont* font = FindFont(fontHandle);
     if (!font || !text) return -1;
     if (!*text) return 0;
+    const bool cacheable = strlen(text) < CacheTextBytes;
+    const uint32_t hash = HashText(text, fontHandle, 0, 0, 0);
+    CachedWidth* oldest = &s_widths[0];
+    for (CachedWidth& entry : s_widths) {
+        if (cacheable && entry.used && entry.hash == hash && entry.font == fontHandle &&
+            strcmp(entry.text, text) == 0) {
+            entry.lastUse = ++s_useClock;
+            return entry.width;
+        }
+        if (!entry.used || (oldest->used && entry.lastUse < oldest->lastUse)) oldest = &entry;
+    }
     int w = 0, h = 0;
     if (TTF_SizeUTF8(font->ttf, text, &w, &h) != 0) return -1;
+    if (cacheable) {
+        *oldest = CachedWidth{1, fontHandle, hash, ++s_useClock, w, ""};
+        snprintf(oldest->text, sizeof oldest->text, "%s", text);
+    }
     return w;
 }
 

@@ -14,12 +14,6 @@ uint32_t g_kitScreen[KitScreenWidth * KitScreenHeight];
 static uint32_t s_shownScreen[KitScreenWidth * KitScreenHeight];
 static int s_shownValid;  // 0 until shown, and after anything spoils the window
 
-// A program that does not pace itself still shows at most this many frames.
-constexpr double FlipsPerSecond = 60.0;
-// Flips may come this many frames early after a slow spell, so a program that
-// paces itself to 60 per second never waits here on top of its own sleep.
-constexpr double FlipBurstFrames = 2.0;
-
 static const KitIconResource* FindIcon(int id) {
     for (int i = 0; i < g_kitIconResourceCount; i++) {
         if (g_kitIconResources[i].id == id) return &g_kitIconResources[i];
@@ -237,16 +231,6 @@ int SetDrawTarget(int screen) {
 }
 
 static double NowMs() { return (double)SDL_GetPerformanceCounter() * 1000.0 / (double)SDL_GetPerformanceFrequency(); }
-
-// Keeps the long-run rate at 60 flips a second or less. The allowance builds
-// up while a program is slower, so one that paces itself never sleeps here.
-int KitFlipDelayMs(double* nextFlipMs, double nowMs) {
-    const double period = 1000.0 / FlipsPerSecond;
-    double earliest = nowMs - FlipBurstFrames * period;
-    if (*nextFlipMs < earliest) *nextFlipMs = earliest;
-    *nextFlipMs += period;
-    return *nextFlipMs > nowMs ? (int)(*nextFlipMs - nowMs) : 0;
-}
 
 static void CapFlipRate() {
     int wait = KitFlipDelayMs(&g_kit.nextFlipMs, NowMs());

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "kit/flipcap.h"
+
 namespace kd {
 
 State g;
@@ -240,7 +242,9 @@ int SetDrawTarget(int screen) {
     return 0;
 }
 int FlipScreen() {
+    int wait = g.capFlips ? KitFlipDelayMs(&g.nextFlipMs, g.nowMs) : 0;
     kd::RecordDraw(Op::FlipScreen, {});
+    if (g.sleepAdvancesClock && wait > 0) g.nowMs = (int)(((unsigned)g.nowMs + (unsigned)wait) & 0x7FFFFFFFu);
     return 0;
 }
 int AskYesNo(const char* utf8Caption, const char* utf8Text) {

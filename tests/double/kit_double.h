@@ -80,6 +80,10 @@ struct State {
     int nowMs;                      // GetMilliseconds
     int msPerClockRead;             // added to nowMs after each GetMilliseconds
     bool sleepAdvancesClock;        // SleepMilliseconds(n) adds n to nowMs
+    bool capFlips;                  // FlipScreen waits as the kit's rate cap
+                                    // does (added to nowMs with
+                                    // sleepAdvancesClock)
+    double nextFlipMs;              // the cap's state, as the kit keeps it
     int closeAfterMessages;         // ProcessMessages returns 1 once called this
                                     // many times (-1: never)
     int clearScreenResult;          // ClearScreen's result

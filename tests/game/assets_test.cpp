@@ -14,6 +14,7 @@
 #include "game/graphics.h"
 #include "game/sounds.h"
 #include "tests/double/kit_double.h"
+#include "tests/game/program_start.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +57,7 @@ std::vector<PictureLoad> RecordedPictureLoads() {
 }
 
 TEST(AssetsImages, EachRowFillsItsHandlesInListOrder) {
-    kd::Reset();
+    ResetToProgramStart();
     LoadGraphics();
     std::vector<PictureLoad> loads = RecordedPictureLoads();
     size_t next = 0;
@@ -86,7 +87,7 @@ TEST(AssetsImages, EachRowFillsItsHandlesInListOrder) {
 
 // What the drawing code relies on, written out rather than read from the list.
 TEST(AssetsImages, TheListHoldsWhatTheGameIsBuiltOn) {
-    kd::Reset();
+    ResetToProgramStart();
     LoadGraphics();
     EXPECT_EQ(kd::CountOf(kd::Op::LoadImage), 16);
     EXPECT_EQ(kd::CountOf(kd::Op::LoadImageTiles), 5);
@@ -108,7 +109,7 @@ TEST(AssetsImages, TheListHoldsWhatTheGameIsBuiltOn) {
 }
 
 TEST(AssetsSounds, EachRowFillsItsHandleWithThreeBuffersInListOrder) {
-    kd::Reset();
+    ResetToProgramStart();
     LoadSounds();
     auto calls = kd::CallsOf(kd::Op::LoadSound);
     ASSERT_EQ(calls.size(), std::size(kSoundRows));
@@ -124,7 +125,7 @@ TEST(AssetsSounds, EachRowFillsItsHandleWithThreeBuffersInListOrder) {
 // Every handle of every sound variable is loaded once, by a file of its own,
 // in the order the game's callers expect.
 TEST(AssetsSounds, TheListHoldsWhatTheGameIsBuiltOn) {
-    kd::Reset();
+    ResetToProgramStart();
     LoadSounds();
     EXPECT_EQ(kd::CountOf(kd::Op::LoadSound), 24);
     std::vector<int32_t> handles = {g_seCrash, g_seLightning, g_seSwing, g_sePowerUp, g_seHurt,
@@ -148,7 +149,7 @@ TEST(AssetsSounds, TheListHoldsWhatTheGameIsBuiltOn) {
 }
 
 TEST(AssetsSounds, MissingFilesLeaveOnlyTheirHandlesInvalid) {
-    kd::Reset();
+    ResetToProgramStart();
     kd::g.missingFiles = {"./material/se/crash17.wav", "./material/bgm/vqmus03v-i.ogg"};
     LoadSounds();
     EXPECT_EQ(g_seCrash, -1);
@@ -160,7 +161,7 @@ TEST(AssetsSounds, MissingFilesLeaveOnlyTheirHandlesInvalid) {
 
 // Every path the loaders ask for, as the record holds it.
 std::vector<std::string> RequestedPaths() {
-    kd::Reset();
+    ResetToProgramStart();
     LoadGraphics();
     LoadSounds();
     std::vector<std::string> paths;

@@ -8,7 +8,7 @@
 #include "game/player.h"
 #include "game/sounds.h"
 #include "tests/double/kit_double.h"
-#include "tests/game/fresh_assets.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -16,14 +16,11 @@ class BackgroundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWithLoadedAssets();
-        g_player = Player{};
-        g_background = Background{};
         g_background.Speed = 5.5;
         g_background.Graph = &g_backgroundGraph;
         g_background.Volume = 100.0;
         g_background.Update = UpdateBackground;
         g_background.Draw = DrawBackground;
-        for (Star& star : g_stars) star = Star{};
         g_scene = ScenePlay;
     }
 
@@ -118,7 +115,7 @@ TEST_F(BackgroundTest, TintFollowsTheScore) {
     for (const Case& c : cases) {
         SetUp();
         g_player.Score = c.score;
-        DrawBackground(g_background);
+        ShowBackground(g_background, true);
         EXPECT_EQ(g_backgroundBrightness, c.brightness) << c.score;
         EXPECT_EQ(g_background.Phase, c.phase) << c.score;
         const auto tints = kd::CallsOf(kd::Op::SetDrawBrightness);
@@ -135,7 +132,7 @@ TEST_F(BackgroundTest, TintFollowsTheScore) {
 TEST_F(BackgroundTest, FadeRunsFor420FramesThenLoopsTheBossMusic) {
     kd::g.recordDraws = false;
     g_player.Score = 100000;
-    for (int frame = 1; frame <= 419; ++frame) DrawBackground(g_background);
+    for (int frame = 1; frame <= 419; ++frame) ShowBackground(g_background, true);
     const std::vector<int> volumes = MainVolumes();
     ASSERT_EQ(volumes.size(), 419u);
     const int first[] = {255, 254, 253, 253, 252};
@@ -143,7 +140,7 @@ TEST_F(BackgroundTest, FadeRunsFor420FramesThenLoopsTheBossMusic) {
     EXPECT_EQ(g_background.Phase, PhaseMusicFade);
     EXPECT_EQ(kd::CountOf(kd::Op::PlaySound), 0);
 
-    DrawBackground(g_background);  // the 420th fade frame
+    ShowBackground(g_background, true);  // the 420th fade frame
     EXPECT_EQ(g_background.Phase, PhaseBossMusic);
     EXPECT_EQ(g_background.Volume, 100.0);
     EXPECT_EQ(MainVolumes().back(), 255);
@@ -157,7 +154,7 @@ TEST_F(BackgroundTest, FadeRunsFor420FramesThenLoopsTheBossMusic) {
     EXPECT_EQ(plays[0].i[2], 1);
 
     kd::g.calls.clear();
-    DrawBackground(g_background);  // nothing more until the boss is placed
+    ShowBackground(g_background, true);  // nothing more until the boss is placed
     EXPECT_EQ(kd::CountOf(kd::Op::PlaySound) + kd::CountOf(kd::Op::SetSoundVolume), 0);
 }
 
@@ -176,7 +173,7 @@ TEST_F(BackgroundTest, BossFightClearsAtScore200000) {
         SetUp();
         g_player.Score = c.score;
         g_background.Phase = c.phase;
-        DrawBackground(g_background);
+        ShowBackground(g_background, true);
         EXPECT_EQ(g_background.Phase == PhaseCleared, c.cleared) << c.score;
         EXPECT_EQ(g_scene, c.cleared ? SceneClear : ScenePlay) << c.score;
         const auto stops = kd::CallsOf(kd::Op::StopSound);

@@ -11,7 +11,7 @@
 #include "game/player.h"
 #include "game/sounds.h"
 #include "tests/double/kit_double.h"
-#include "tests/game/fresh_assets.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -19,21 +19,16 @@ class BladeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWithLoadedAssets();
-        g_blade = Blade{};
         g_blade.W = 33;
         g_blade.H = 201;
         g_blade.Graph = &g_bladeGraph;
         g_blade.Update = UpdateBlade;
         g_blade.Draw = DrawBlade;
-        g_player = Player{};
         g_player.X = 320;
         g_player.Y = 445;
         g_player.Sp = 250;
         g_player.State = PlayerNormal;
         g_player.Special = SpecialNone;
-        g_showHitCircles = 1;
-        g_groupCount = 0;
-        for (EnemyGroup& group : g_groups) group = EnemyGroup{};
     }
 
     // One frame with the blade controls' hold counters as given.

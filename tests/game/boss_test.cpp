@@ -12,7 +12,7 @@
 #include "game/player.h"
 #include "game/sounds.h"
 #include "tests/double/kit_double.h"
-#include "tests/game/fresh_assets.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -20,12 +20,9 @@ class BossTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWithLoadedAssets();
-        g_player = Player{};
         g_player.State = PlayerNormal;
         g_player.X = 320.0;
         g_player.Y = 445.0;
-        for (Bullet& b : g_bullets) b = Bullet{};
-        g_bulletCount = 0;
         Enemy e{};
         e.Kind = KindNeverRemoved;
         e.Hp = e.MaxHp = 8000.0;

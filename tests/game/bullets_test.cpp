@@ -9,7 +9,7 @@
 #include "game/sounds.h"
 #include "game/title.h"
 #include "tests/double/kit_double.h"
-#include "tests/game/fresh_assets.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -17,9 +17,6 @@ class BulletsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWithLoadedAssets();
-        for (Bullet& b : g_bullets) b = Bullet{};
-        g_bulletCount = 0;
-        g_player = Player{};
         g_player.State = PlayerNormal;
         g_player.Special = SpecialNone;
         g_player.Hp = 255.0;
@@ -28,7 +25,6 @@ protected:
         g_player.HitX = 320.0;
         g_player.HitY = 453.0;
         g_player.HitR = 6.0;
-        g_voiceOn = 0;
         // Blade points out of everybody's way unless a test places them.
         for (BladePoint& p : g_blade.Points) p = BladePoint{-5000.0, -5000.0, 8.0};
     }
@@ -129,7 +125,7 @@ TEST_F(BulletsTest, BoundsAreInsideAndHalfAPixelBeyondIsFreedWithoutMoving) {
 TEST_F(BulletsTest, BulletSpawnedAboveTheBoundIsNeverDrawn) {
     Spawn(300.0, -333.0);
     MoveBullets();
-    DrawBullets();
+    ShowBullets(true);
     CompactBullets();
     EXPECT_EQ(g_bulletCount, 0);
     EXPECT_EQ(kd::CountOf(kd::Op::DrawStretchedImage), 0);
@@ -140,7 +136,7 @@ TEST_F(BulletsTest, BurstShowsEachTileInTwoFramesThenFrees) {
     g_bullets[0].State = BulletBursting;
     for (int frame = 1; frame <= 10; ++frame) {
         kd::g.calls.clear();
-        DrawBullets();
+        ShowBullets(true);
         const int tile = (frame - 1) / 2;
         EXPECT_EQ(BurnTilesDrawn(), (std::vector<int>{tile, tile})) << "frame " << frame;
         // The bullet's own image lies under the second burst draw.
@@ -154,7 +150,7 @@ TEST_F(BulletsTest, BurstIsTwiceTheBulletAndLaserBlendsAdditiveThenResets) {
     Spawn(300.0, 200.0, BulletLaser);
     g_bullets[0].R = 16.0;
     g_bullets[0].State = BulletBursting;
-    DrawBullets();
+    ShowBullets(true);
     const auto draws = kd::CallsOf(kd::Op::DrawStretchedImage);
     ASSERT_EQ(draws.size(), 3u);
     EXPECT_EQ(draws[0].i[0], 300 - 32);

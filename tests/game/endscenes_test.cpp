@@ -16,7 +16,7 @@
 #include "game/sounds.h"
 #include "input/padinput.h"
 #include "tests/double/kit_double.h"
-#include "tests/game/fresh_assets.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -24,7 +24,6 @@ class EndScenesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWithLoadedAssets();
-        g_player = Player{};
         g_player.Input = ReadPlayerInput;
         g_player.Move = MovePlayer;
         g_player.SpecialMove = MoveSpecialAttack;
@@ -36,25 +35,14 @@ protected:
         g_player.X = 320.0;
         g_player.Y = 445.0;
         g_player.Score = 200000;
-        g_blade = Blade{};
         g_blade.Update = UpdateBlade;
         g_blade.Draw = DrawBlade;
         g_blade.Graph = &g_bladeGraph;
-        g_background = Background{};
         g_background.Speed = 5.5;
         g_background.Graph = &g_backgroundGraph;
         g_background.Update = UpdateBackground;
         g_background.Draw = DrawBackground;
         g_background.Phase = PhaseCleared;
-        g_groupCount = 0;
-        for (EnemyGroup& group : g_groups) {
-            group = EnemyGroup{};
-            for (Enemy& m : group.Members) m.State = EnemyDead;
-        }
-        for (Bullet& b : g_bullets) b = Bullet{};
-        g_bulletCount = 0;
-        g_clearFrames = 0;
-        g_heldCopy = 0;
         g_scene = SceneClear;
     }
 

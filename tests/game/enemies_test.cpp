@@ -16,8 +16,8 @@
 #include "game/player.h"
 #include "game/sounds.h"
 #include "tests/double/kit_double.h"
-#include "tests/game/fresh_assets.h"
 #include "tests/game/game_dir.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -33,16 +33,9 @@ class EnemiesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWithLoadedAssets();
-        g_player = Player{};
         g_player.State = PlayerNormal;
         g_player.Attack = 255.0;
         g_player.Sp = 250.0;
-        g_background = Background{};
-        g_groupCount = 0;
-        for (EnemyGroup& group : g_groups) {
-            group = EnemyGroup{};
-            for (Enemy& m : group.Members) m.State = EnemyDead;
-        }
         g_showHitCircles = 0;
         g_thought.clear();
         g_fall = 0.0;
@@ -393,7 +386,7 @@ TEST_F(EnemiesTest, BelowTheScreenIsRemovedExceptKindEleven) {
     ApplyEnemyDamage();
     EXPECT_EQ(group.Members[1].ShakePhase, 0.0);
     kd::g.calls.clear();
-    DrawEnemyGroups();
+    ShowEnemyGroups(true);
     EXPECT_EQ(kd::CountOf(kd::Op::DrawImage), 2);
 }
 
@@ -417,7 +410,7 @@ TEST_F(EnemiesTest, GroupRetiringInTheDrawPassDrawsTheOneMovingInFromTheNextMemb
     first.Members[0].Hp = 0.0;
     first.Members[0].BurstFrame = 4.75;  // its last explosion frame
     MakeGroup(1, 3, 1);
-    DrawEnemyGroups();
+    ShowEnemyGroups(true);
     EXPECT_EQ(g_groupCount, 1);
     EXPECT_EQ(g_groups[0].MemberCount, 3);
     EXPECT_EQ(ImageDraws(g_enemyGraphs[1]), 2);  // members 1 and 2 only
@@ -429,7 +422,7 @@ TEST_F(EnemiesTest, ExplosionLastsTwentyFramesOverTilesZeroToFour) {
     std::vector<int> tiles;
     for (int frame = 0; frame < 20; ++frame) {
         kd::g.calls.clear();
-        DrawEnemyGroups();
+        ShowEnemyGroups(true);
         for (const kd::Call& c : kd::CallsOf(kd::Op::DrawStretchedImage)) {
             for (int k = 0; k < BurnTileCount; ++k) {
                 if (c.i[4] == g_burnGraphs[k]) tiles.push_back(k);
@@ -468,16 +461,14 @@ TEST_F(EnemiesTest, HpBar) {
     }
 }
 
-TEST_F(EnemiesTest, DrawChoosesTheHitRadiusAndShowsTheCircle) {
+TEST_F(EnemiesTest, DrawPassChoosesTheHitRadiusAndShowsTheCircle) {
     g_showHitCircles = 1;
-    Enemy e = Type(0);
-    e.X = 100.0;
-    e.Y = 100.0;
+    Enemy& e = MakeGroup(0, 1).Members[0];
     e.HitX = 101.9;
     e.HitY = 99.5;
     e.ShakeX = -18.4;
     g_player.Special = SpecialRising;
-    DrawEnemy(e);
+    ShowEnemyGroups(true);
     EXPECT_EQ(e.HitRNow, 28.0);
     const auto images = kd::CallsOf(kd::Op::DrawImage);
     ASSERT_EQ(images.size(), 1u);
@@ -487,7 +478,7 @@ TEST_F(EnemiesTest, DrawChoosesTheHitRadiusAndShowsTheCircle) {
     EXPECT_EQ(circles[0].i[0], 101);
     EXPECT_EQ(circles[0].i[2], 28);
     g_player.Special = SpecialNone;
-    DrawEnemy(e);
+    ShowEnemyGroups(false);  // the updates alone choose it too
     EXPECT_EQ(e.HitRNow, 18.0);
 }
 

@@ -13,7 +13,7 @@
 #include "game/player.h"
 #include "game/sounds.h"
 #include "tests/double/kit_double.h"
-#include "tests/game/fresh_assets.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -21,12 +21,9 @@ class FormationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWithLoadedAssets();
-        g_player = Player{};
         g_player.State = PlayerNormal;
         g_player.X = 320.0;
         g_player.Y = 445.0;
-        for (Bullet& b : g_bullets) b = Bullet{};
-        g_bulletCount = 0;
         group = EnemyGroup{};
         for (int n = 0; n < EnemyTypeCount; ++n) {
             Enemy e{};

@@ -18,6 +18,7 @@
 #include "input/padinput.h"
 #include "tests/double/kit_double.h"
 #include "tests/game/game_dir.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -26,18 +27,7 @@ namespace {
 constexpr Scene NoScene = static_cast<Scene>(99);
 
 void ResetGame() {
-    kd::Reset();
-    g_scene = SceneTitle;
-    g_frameCount = 0;
-    g_fpsStart = 0;
-    g_fps = 0.0f;
-    g_heldCopy = 0;
-    g_player = Player{};
-    g_blade = Blade{};
-    g_background = Background{};
-    g_bulletCount = 0;
-    std::memset(g_bullets, 0, sizeof g_bullets);
-    g_groupCount = 0;
+    ResetToProgramStart();
     g_backgroundBrightness = 128;
     std::memcpy(g_keyAssignment, g_builtInAssignment, sizeof g_keyAssignment);
 }
@@ -76,9 +66,9 @@ void RecordBackgroundUpdate(Background&) { MarkStep("backgroundUpdate"); }
 void RecordMove(Player&) { MarkStep("move"); }
 void RecordSpecialMove(Player&) { MarkStep("specialMove"); }
 void RecordBladeUpdate(Blade&, Player&) { MarkStep("bladeUpdate"); }
-void RecordBackgroundDraw(Background&) { MarkStep("backgroundDraw"); }
-void RecordBladeDraw(Blade&) { MarkStep("bladeDraw"); }
-void RecordPlayerDraw(Player&) { MarkStep("playerDraw"); }
+void RecordBackgroundDraw(const Background&) { MarkStep("backgroundDraw"); }
+void RecordBladeDraw(const Blade&) { MarkStep("bladeDraw"); }
+void RecordPlayerDraw(const Player&) { MarkStep("playerDraw"); }
 
 int MarkIndex(const std::string& name) {
     for (size_t i = 0; i < g_marks.size(); ++i) {
@@ -108,6 +98,7 @@ protected:
         g_player.State = PlayerNormal;
         g_background.Update = RecordBackgroundUpdate;
         g_background.Draw = RecordBackgroundDraw;
+        g_background.Volume = 100.0;  // a fade would take its 420 frames
         g_blade.Update = RecordBladeUpdate;
         g_blade.Draw = RecordBladeDraw;
         g_scene = ScenePlay;
@@ -286,6 +277,46 @@ TEST_F(FramePlay, F12ReadByAFrameEndsTheLoopAtTheStartOfTheNext) {
     EXPECT_EQ(kd::CountOf(kd::Op::ClearScreen), 4);
 }
 
+// ---- a stall in play, with the kit's flip cap --------------------------------
+
+int g_stallAtInput;  // the play frame (1-based) whose input stalls
+int g_stallMs;
+void StallingInput(Player&) {
+    if (++g_inputCalls == g_stallAtInput) kd::g.nowMs += g_stallMs;
+}
+
+struct StallCase {
+    const char* name;
+    int frame;
+    int ms;
+    const char* shown;  // the rate the 61st frame shows
+};
+
+class FrameCatchUp : public FramePlay, public ::testing::WithParamInterface<StallCase> {};
+
+// The frames after a stall do not sleep, and the kit's flip lets them through,
+// until the window is back on its schedule: a stall that the window can make
+// up leaves its rate at 60.0. One near its end cannot be made up: frame 55
+// starts at 900 ms, ends 300 ms later, the five after it run at once, and the
+// window spans 1200 ms.
+TEST_P(FrameCatchUp, AStallEarlyInAWindowIsMadeUpWithinIt) {
+    kd::g.capFlips = true;
+    kd::g.sleepAdvancesClock = true;
+    g_stallAtInput = GetParam().frame;
+    g_stallMs = GetParam().ms;
+    g_player.Input = StallingInput;
+    RunFrames(61);
+    auto rates = kd::CallsOf(kd::Op::DrawFormatString);
+    ASSERT_EQ(rates.size(), 61u);
+    EXPECT_EQ(rates.back().text, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, FrameCatchUp,
+                         ::testing::Values(StallCase{"early", 5, 300, "fps:60.0"},
+                                           StallCase{"long", 20, 500, "fps:60.0"},
+                                           StallCase{"late", 55, 300, "fps:50.0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FramePlay, SceneSeesTheHeldSetPolledThisFrame) {
     kd::g.joypadCount = 1;
     kd::g.pads[0].Ry = 1000;  // the built-in back-to-title control
@@ -387,7 +418,7 @@ struct BackCase {
     const char* name;
     bool escape;
     bool heldItem;
-    int brightness;
+    int32_t score;   // the frame tints the background for it
     bool stopsBoss;  // else the stage music
 };
 
@@ -397,7 +428,7 @@ TEST_P(FrameBackToTitle, HoldingSwitchesOnceAndStopsTheMusicOfTheTint) {
     const BackCase& c = GetParam();
     g_player.Keys[KeyEscape] = c.escape ? 1 : 0;
     g_heldCopy = c.heldItem ? 1 << ItemBackToTitle : 0;
-    g_backgroundBrightness = c.brightness;
+    g_player.Score = c.score;
     for (int frame = 1; frame <= 5; ++frame) {
         g_scene = ScenePlay;
         RunPlayScene();
@@ -420,10 +451,10 @@ TEST_P(FrameBackToTitle, HoldingSwitchesOnceAndStopsTheMusicOfTheTint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, FrameBackToTitle,
-                         ::testing::Values(BackCase{"EscapeStageMusic", true, false, 128, false},
-                                           BackCase{"HeldItemStageMusic", false, true, 254, false},
-                                           BackCase{"BothAtFullTint", true, true, 255, true},
-                                           BackCase{"HeldItemPastFullTint", false, true, 300, true}),
+                         ::testing::Values(BackCase{"EscapeStageMusic", true, false, 0, false},
+                                           BackCase{"HeldItemStageMusic", false, true, 99999, false},
+                                           BackCase{"BothAtFullTint", true, true, 100000, true},
+                                           BackCase{"HeldItemPastFullTint", false, true, 150000, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FramePlay, PressHeldFromBeforeNeedsAReleaseFirst) {

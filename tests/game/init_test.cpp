@@ -15,6 +15,7 @@
 #include "input/padinput.h"
 #include "tests/double/kit_double.h"
 #include "tests/game/game_dir.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -26,10 +27,8 @@ const KeyAssignment kSavedAssignment[InputItemCount] = {
 class InitGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kd::Reset();
-        g_player = Player{};
-        g_blade = Blade{};
-        g_background = Background{};
+        ResetToProgramStart();
+        // Left over, as if from an earlier game: the initialisation sets them.
         g_background.X = 12.0;
         g_background.Y = 34.0;
         g_background.Volume = 3.0;

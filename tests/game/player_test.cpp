@@ -14,7 +14,7 @@
 #include "game/title.h"
 #include "input/padinput.h"
 #include "tests/double/kit_double.h"
-#include "tests/game/fresh_assets.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -22,7 +22,6 @@ class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWithLoadedAssets();
-        g_player = Player{};
         Player& p = g_player;
         p.W = 33;
         p.H = 48;
@@ -40,10 +39,7 @@ protected:
         p.Move = MovePlayer;
         p.SpecialMove = MoveSpecialAttack;
         p.Draw = DrawPlayer;
-        g_heldCopy = 0;
-        g_background = Background{};
         g_backgroundBrightness = 128;
-        g_showHitCircles = 1;
         g_voiceOn = 1;
         g_scene = ScenePlay;
     }
@@ -317,7 +313,7 @@ TEST_F(PlayerTest, SpDigitsUnderTheHpBar) {
     for (const Case& c : cases) {
         SetUp();
         g_player.Sp = c.sp;
-        DrawPlayer(g_player);
+        ShowPlayer(g_player, true);
         const auto tiles = TilesOf(g_digitSmallGraphs, DigitTileCount);
         ASSERT_EQ(tiles.size(), c.digits.size()) << c.sp;
         for (size_t i = 0; i < tiles.size(); ++i) {
@@ -342,7 +338,7 @@ TEST_F(PlayerTest, ScoreDigitsAtTheTopLeft) {
     for (const Case& c : cases) {
         SetUp();
         g_player.Score = c.score;
-        DrawPlayer(g_player);
+        ShowPlayer(g_player, true);
         const auto tiles = TilesOf(g_digitScoreGraphs, DigitTileCount);
         ASSERT_EQ(tiles.size(), c.digits.size()) << c.score;
         for (size_t i = 0; i < tiles.size(); ++i) {
@@ -370,7 +366,7 @@ TEST_F(PlayerTest, ScoreSaturatesInsteadOfWrapping) {
     }
 }
 
-TEST_F(PlayerTest, PlayTimeIsCountedByTheDraw) {
+TEST_F(PlayerTest, PlayTimeIsCountedAsThePlayerIsShown) {
     struct Case {
         int frames;
         std::vector<int> tiles;
@@ -383,9 +379,9 @@ TEST_F(PlayerTest, PlayTimeIsCountedByTheDraw) {
     for (const Case& c : cases) {
         SetUp();
         kd::g.recordDraws = false;
-        for (int frame = 1; frame < c.frames; ++frame) DrawPlayer(g_player);
+        for (int frame = 1; frame < c.frames; ++frame) ShowPlayer(g_player, true);
         kd::g.recordDraws = true;
-        DrawPlayer(g_player);
+        ShowPlayer(g_player, true);
         EXPECT_EQ(g_player.ElapsedFrames, c.frames);
         const auto tiles = TilesOf(g_digitTimeGraphs, DigitTileCount);
         ASSERT_EQ(TileNumbers(g_digitTimeGraphs, DigitTileCount), c.tiles) << c.frames;
@@ -398,7 +394,7 @@ TEST_F(PlayerTest, PlayTimeIsCountedByTheDraw) {
     SetUp();
     g_player.ElapsedFrames = 600;
     g_background.Phase = PhaseCleared;
-    DrawPlayer(g_player);
+    ShowPlayer(g_player, true);
     EXPECT_EQ(g_player.ElapsedFrames, 600);
 }
 
@@ -413,7 +409,7 @@ TEST_F(PlayerTest, HpBarBoxes) {
         SetUp();
         g_player.Hp = c.hp;
         g_player.ShakeX = 6.0;  // the bar does not shake
-        DrawPlayer(g_player);
+        ShowPlayer(g_player, true);
         const auto boxes = kd::CallsOf(kd::Op::DrawBox);
         ASSERT_EQ(boxes.size(), 3u);
         const int want[3][6] = {
@@ -444,7 +440,7 @@ TEST_F(PlayerTest, DeathBurstLasts20FramesThenGameOver) {
         std::vector<int> burst;
         for (int frame = 1; frame <= 20; ++frame) {
             kd::g.calls.clear();
-            DrawPlayer(g_player);
+            ShowPlayer(g_player, true);
             const auto stretched = kd::CallsOf(kd::Op::DrawStretchedImage);
             ASSERT_EQ(stretched.size(), 1u) << frame;
             // Twice the image's size, centred on it.
@@ -467,9 +463,18 @@ TEST_F(PlayerTest, DeathBurstLasts20FramesThenGameOver) {
         const auto stops = kd::CallsOf(kd::Op::StopSound);
         ASSERT_EQ(stops.size(), 1u);
         EXPECT_EQ(stops[0].i[0], c.stopped ? g_bgmBoss : g_bgmMain);
+        // The music stops between the last burst and the hit circle.
+        std::vector<kd::Op> order;
+        for (const kd::Call& call : kd::g.calls) {
+            if (call.op == kd::Op::DrawStretchedImage || call.op == kd::Op::StopSound ||
+                call.op == kd::Op::DrawCircle) {
+                order.push_back(call.op);
+            }
+        }
+        EXPECT_EQ(order, (std::vector<kd::Op>{kd::Op::DrawStretchedImage, kd::Op::StopSound, kd::Op::DrawCircle}));
 
         kd::g.calls.clear();
-        DrawPlayer(g_player);  // dead: only the score and time remain
+        ShowPlayer(g_player, true);  // dead: only the score and time remain
         EXPECT_EQ(kd::CountOf(kd::Op::DrawBox) + kd::CountOf(kd::Op::DrawCircle), 0);
         EXPECT_TRUE(TileNumbers(g_digitSmallGraphs, DigitTileCount).empty());
         EXPECT_EQ(TileNumbers(g_digitScoreGraphs, DigitTileCount).size(), 6u);
@@ -489,7 +494,7 @@ TEST_F(PlayerTest, F2TogglesTheHitCirclesOncePerPress) {
         g_showHitCircles = shown;
         g_player.HitX = 100.7;
         g_player.HitY = 200.2;
-        DrawPlayer(g_player);
+        ShowPlayer(g_player, true);
         const auto circles = kd::CallsOf(kd::Op::DrawCircle);
         ASSERT_EQ(circles.size(), shown ? 1u : 0u);
         if (shown) {

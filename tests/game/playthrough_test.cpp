@@ -23,6 +23,7 @@
 #include "tests/double/kit_double.h"
 #include "tests/game/autopilot.h"
 #include "tests/game/game_dir.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -89,20 +90,12 @@ void PressDecideAfterRelease() { Hold(KeyZ, g_player.SpecialCount == 0 && !kd::g
 class PlaythroughTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kd::Reset();
+        ResetToProgramStart();
         kd::g.recording = false;
         ASSERT_TRUE(EnterGameDir("playthrough", true)) << "enemy data not found";
         ASSERT_TRUE(InitGame());
-        g_scene = SceneTitle;
-        g_player.Keys[KeyF12] = 0;
-        g_menuSelection = 0;
-        g_clearFrames = 0;
     }
-    void TearDown() override {
-        LeaveGameDir();
-        // Other suites in this program take the stars as the start left them.
-        for (Star& star : g_stars) star = Star{};
-    }
+    void TearDown() override { LeaveGameDir(); }
 
     // Runs frames until the scene is reached or the limit passes; checks the
     // invariants after every frame. Returns the frames run, or -1.

@@ -31,15 +31,14 @@
 #include "game/bullets.h"
 #include "game/endscenes.h"
 #include "game/enemies.h"
-#include "game/formations.h"
 #include "game/frame.h"
 #include "game/init.h"
 #include "game/player.h"
 #include "game/title.h"
-#include "input/assignment.h"
 #include "input/padinput.h"
 #include "tests/double/kit_double.h"
 #include "tests/game/game_dir.h"
+#include "tests/game/program_start.h"
 #include "tests/game/state_digest.h"
 
 namespace {
@@ -435,51 +434,9 @@ uint64_t Fold(uint64_t h, uint64_t v) {
     return h ^ (h >> 29);
 }
 
-const char* const kMenuTexts[MenuItemCount] = {"ゲームスタート", "ランキング&リプレイ", "音声ON", "クレジット",
-                                               "ゲーム終了"};
-
-// Everything as it stands when the program starts.
-void ProgramStart() {
-    g_scene = SceneTitle;
-    g_frameCount = 0;
-    g_fpsStart = 0;
-    g_fps = 0.0f;
-    g_heldCopy = 0;
-    g_player = Player{};
-    g_showHitCircles = 1;
-    g_blade = Blade{};
-    g_background = Background{};
-    for (Star& star : g_stars) star = Star{};
-    g_backgroundBrightness = 0;
-    for (Bullet& bullet : g_bullets) bullet = Bullet{};
-    g_bulletCount = 0;
-    for (Enemy& type : g_enemyTypes) type = Enemy{};
-    for (EnemyGroup& group : g_groups) group = EnemyGroup{};
-    g_groupCount = 0;
-    g_driftState = 1;
-    for (int i = 0; i < MenuItemCount; ++i) {
-        g_menu[i] = MenuItem{};
-        g_menu[i].X = i == 0 ? 30 : 50;
-        g_menu[i].Y = 215 + 20 * i;
-        std::strcpy(g_menu[i].Text, kMenuTexts[i]);
-    }
-    g_menuSelection = 0;
-    g_voiceOn = 0;
-    g_clearFrames = 0;
-    g_fontTitle = g_fontFooter = g_fontMenu = g_fontBanner = g_fontText = 0;
-    std::memset(g_keyAssignment, 0, sizeof g_keyAssignment);
-    std::memset(g_padState, 0, sizeof g_padState);
-    std::memset(g_padBaseline, 0, sizeof g_padBaseline);
-    std::memset(g_keyState, 0, sizeof g_keyState);
-    std::memset(g_keyBaseline, 0, sizeof g_keyBaseline);
-    g_heldMask = 0;
-    g_currentItem = 0;
-}
-
 // The double as the script plays it: one joypad (so KeyConfig.txt is looked
 // for, and missing), the real pictures' sizes, a clock that runs.
 void SetUpDouble() {
-    kd::Reset();
     kd::g.recording = false;
     kd::g.hashCalls = true;
     kd::g.joypadCount = 1;
@@ -499,7 +456,7 @@ void SetUpDouble() {
 
 std::vector<std::string> RunRecording(std::ofstream* frames) {
     std::vector<std::string> lines;
-    ProgramStart();
+    ResetToProgramStart();
     SetUpDouble();
     if (!StartKorvel()) return lines;
     Line line{0, g_scene, DigestGameState(), 0, kd::g.callHash};
@@ -524,9 +481,6 @@ std::vector<std::string> RunRecording(std::ofstream* frames) {
         }
         callsBefore = line.calls;
         if (frame % MarkEvery == 0 || !goOn) lines.push_back(Format(line));
-            std::fprintf(stderr, "f%d scene %d score %d phase %d hp %.0f sp %.0f groups %d bullets %d boss %d\n", frame,
-                         (int)g_scene, g_player.Score, g_background.Phase, g_player.Hp, g_player.Sp, g_groupCount,
-                         g_bulletCount, Boss() ? (int)Boss()->Hp : -1);
         if (!goOn) break;
     }
     return lines;
@@ -540,10 +494,7 @@ std::string SourceFile() {
 class Recording : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(EnterGameDir("recording", true)) << "enemy data not found"; }
-    void TearDown() override {
-        LeaveGameDir();
-        ProgramStart();  // other suites here take the state as the start leaves it
-    }
+    void TearDown() override { LeaveGameDir(); }
 };
 
 TEST_F(Recording, TheWholeRunIsAsRecorded) {

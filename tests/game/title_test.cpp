@@ -18,6 +18,7 @@
 #include "game/title.h"
 #include "input/padinput.h"
 #include "tests/double/kit_double.h"
+#include "tests/game/program_start.h"
 
 namespace {
 
@@ -25,9 +26,6 @@ namespace {
 constexpr int HeldLeftKey = 0x1E, HeldRightKey = 0x20, HeldUpKey = 0x11, HeldDownKey = 0x1F;
 constexpr int HeldDecideKey = KeyReturn, HeldBladeLeftKey = 0x10, HeldBladeRightKey = 0x12;
 constexpr int HeldBackKey = 0x0E;
-
-const char* const kStartTexts[MenuItemCount] = {"ゲームスタート", "ランキング&リプレイ", "音声ON", "クレジット",
-                                                "ゲーム終了"};
 
 struct Input {
     std::vector<int> keys;
@@ -37,9 +35,7 @@ struct Input {
 class TitleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kd::Reset();
-        LoadGraphics();
-        LoadSounds();
+        ResetWithLoadedAssets();
         g_fontTitle = 3000;
         g_fontFooter = 3001;
         g_fontMenu = 3002;
@@ -48,21 +44,12 @@ protected:
         const int keys[InputItemCount] = {HeldLeftKey,   HeldRightKey,     HeldUpKey,         HeldDownKey,
                                           HeldDecideKey, HeldBladeLeftKey, HeldBladeRightKey, HeldBackKey};
         for (int i = 0; i < InputItemCount; ++i) g_keyAssignment[i] = {-1, TypeKey, keys[i], 0};
-        g_player = Player{};
-        g_blade = Blade{};
-        g_background = Background{};
         g_background.Speed = 5.5;
         g_background.Graph = &g_backgroundGraph;
         g_background.Volume = 100.0;
         g_background.Update = UpdateBackground;
         g_background.Draw = DrawBackground;
-        for (int i = 0; i < MenuItemCount; ++i) {
-            g_menu[i].X = i == 0 ? 30 : 50;
-            std::strcpy(g_menu[i].Text, kStartTexts[i]);
-        }
-        g_menuSelection = 0;
         g_voiceOn = 1;
-        g_scene = SceneTitle;
         kd::g.calls.clear();
         kd::g.recordDraws = false;
     }
@@ -307,12 +294,15 @@ TEST_F(TitleTest, RankingEntryOnlySpeaksWhenVoicesAreOn) {
     }
 }
 
-TEST_F(TitleTest, QuitEntrySetsTheF12Entry) {
+TEST_F(TitleTest, QuitEntryEndsTheLoopAtTheNextFrame) {
     g_menuSelection = 4;
     Frame({{KeyZ}, 0});
-    EXPECT_EQ(g_player.Keys[KeyF12], 1);
     EXPECT_EQ(PlayedSounds(), std::vector<int>{g_seLightning});
     EXPECT_EQ(g_scene, SceneTitle);
+    kd::g.calls.clear();
+    kd::g.recordDraws = true;
+    EXPECT_FALSE(RunFrame());
+    EXPECT_EQ(kd::CountOf(kd::Op::FlipScreen), 0);  // no scene ran
 }
 
 TEST_F(TitleTest, NewGameSetsEveryStartValue) {

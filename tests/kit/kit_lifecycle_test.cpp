@@ -2,6 +2,8 @@
 // window's messages, and the icon table a program links.
 #include <sys/wait.h>
 
+#include <vector>
+
 #include "tests/kit/kit_test_support.h"
 
 // A program's icon table, overriding the kit's empty default.
@@ -266,40 +268,56 @@ namespace {
 // Runs a program's flips through the cap on a simulated clock: work(k) is the
 // time from flip k to the program's next flip (its own pacing included).
 struct CapRun {
-    double elapsed;  // from the first flip to the last
-    int sleeps;      // flips the cap made wait
+    std::vector<double> at;  // when each flip was shown
+    int sleeps;              // flips the cap made wait
 };
 CapRun RunCap(int flips, double (*work)(int k, double now)) {
-    double next = 0.0, now = 1000.0, first = now;
-    CapRun run = {0.0, 0};
+    double next = 0.0, now = 1000.0;
+    CapRun run = {{}, 0};
     for (int k = 0; k < flips; k++) {
         int wait = KitFlipDelayMs(&next, now);
         if (wait > 0) run.sleeps++;
         now += wait;
-        run.elapsed = now - first;
+        run.at.push_back(now);
         now += work(k, now);
     }
     return run;
 }
 
+constexpr int StallFrame = 130;  // early in korvel's third window
+double g_stallMs;
+
 // korvel's own pacing: frame k + 1 starts at floor(1000 (k + 1) / 60) ms
-// after its window opened, and draws for a few ms.
+// after its window opened, and draws for a few ms; a frame that ends late
+// does not sleep.
 double KorvelFrame(int k, double now) {
     double windowStart = 1000.0 + 1000.0 * (k / 60);
     double due = windowStart + (1000 * (k % 60 + 1)) / 60;
-    return (due > now ? due - now : 0.0) + 0.3 * (k % 7);
+    double work = 0.3 * (k % 7) + (k == StallFrame ? g_stallMs : 0.0);
+    return work + (due > now + work ? due - now - work : 0.0);
 }
-double Spin(int, double) { return 0.2; }
-double StallThenSpin(int k, double) { return k == 100 ? 700.0 : 0.2; }
+double Spin(int k, double) { return 0.2 + (k == StallFrame ? g_stallMs : 0.0); }
 
 TEST(KitFlipCap, NeverSlowsAProgramThatPacesItselfAndCapsOneThatDoesNot) {
-    CapRun korvel = RunCap(600, KorvelFrame);
-    EXPECT_EQ(korvel.sleeps, 0);
-    CapRun spin = RunCap(601, Spin);
-    EXPECT_GE(spin.elapsed, 10000.0 - 2 * 1000.0 / 60 - 1);  // 60 per second
-    EXPECT_LE(spin.elapsed, 10000.0 + 2 * 1000.0 / 60);
-    CapRun stall = RunCap(601, StallThenSpin);
-    EXPECT_GE(stall.elapsed, 10000.0 + 700.0 - 4 * 1000.0 / 60);  // a short burst only
+    // A stall of up to a second is made up at once after it; what is longer
+    // than a second is lost. korvel makes up only what its window can hold.
+    struct Case {
+        double stallMs;
+        bool korvelMakesItUp;
+        double spanMs;  // of flips 120 to 720 of a program that does not pace itself
+    };
+    const Case cases[] = {
+        {0.0, true, 10000.0}, {300.0, true, 10000.0}, {700.0, true, 10000.0}, {2000.0, false, 11000.0}};
+    for (const Case& c : cases) {
+        g_stallMs = c.stallMs;
+        if (c.korvelMakesItUp) {
+            CapRun korvel = RunCap(600, KorvelFrame);
+            EXPECT_EQ(korvel.sleeps, 0) << c.stallMs;
+            EXPECT_NEAR(korvel.at[599] - korvel.at[0], 10000.0 - 1000.0 / 60, 3.0) << c.stallMs;
+        }
+        CapRun spin = RunCap(721, Spin);
+        EXPECT_NEAR(spin.at[720] - spin.at[120], c.spanMs, 2 * 1000.0 / 60) << c.stallMs;
+    }
 }
 
 }  // namespace

@@ -88,6 +88,31 @@ TEST_F(KitText, WidthsCountCharactersNotBytes) {
     EXPECT_EQ(GetStringWidth("", 5), 0);
 }
 
+TEST_F(KitText, WidthsStayRightPerFontAfterMoreTextsThanTheCacheHolds) {
+    int wide = CreateFontToHandle("Impact", 40, 1, 0, -1, -1, 0, -1);
+    int small = CreateFontToHandle("", 12, 0, 0, -1, -1, 0, -1);
+    ASSERT_GE(wide, 0);
+    ASSERT_GE(small, 0);
+    const char* texts[] = {"スコア100000でボスが出現します", "Press Z", "W"};
+    int first[3][2];
+    for (int i = 0; i < 3; i++) {
+        first[i][0] = GetFontStringWidth(texts[i], wide);
+        first[i][1] = GetFontStringWidth(texts[i], small);
+        EXPECT_GT(first[i][0], first[i][1]) << texts[i];
+    }
+    for (int round = 0; round < 2; round++) {
+        for (int i = 0; i < 200; i++) {
+            char text[32];
+            snprintf(text, sizeof text, "line %d", i);
+            EXPECT_EQ(GetFontStringWidth(text, wide), GetFontStringWidth(text, wide)) << text;
+        }
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(GetFontStringWidth(texts[i], wide), first[i][0]) << texts[i];
+            EXPECT_EQ(GetFontStringWidth(texts[i], small), first[i][1]) << texts[i];
+        }
+    }
+}
+
 TEST_F(KitText, CachedTextDrawsTheSameAsFreshText) {
     int font = CreateFontToHandle("Impact", 24, 1, KitFontEdge, -1, -1, 0, -1);
     ASSERT_GE(font, 0);

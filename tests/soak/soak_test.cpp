@@ -33,6 +33,7 @@
 #include "tests/double/kit_double.h"
 #include "tests/game/autopilot.h"
 #include "tests/game/game_dir.h"
+#include "tests/game/program_start.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SOAK_ASAN 1
@@ -84,9 +85,9 @@ long HeapBytesInUse() {
 #endif
 }
 
-// The double keeps a scratch copy of the last call it saw; its text keeps the
-// capacity of the longest text drawn so far, which a run may still raise
-// after the warm-up. Anything that grows with the frames passes this at once.
+// Room for a buffer that the libraries may still enlarge once after the
+// warm-up (the test double itself keeps nothing between calls while it does
+// not record). Anything that grows with the frames passes this at once.
 constexpr long HeapSlackBytes = 4096;
 
 constexpr long DefaultTotalFrames = 216000;
@@ -408,15 +409,11 @@ struct Soak {
 
 // ---- the test -----------------------------------------------------------------------
 
-MenuItem g_menuAtStart[MenuItemCount];
-
 class SoakTest : public ::testing::TestWithParam<unsigned> {
 protected:
-    static void SetUpTestSuite() { std::memcpy(g_menuAtStart, g_menu, sizeof g_menu); }
-
     // As a fresh process would start, up to its first frame.
     void SetUp() override {
-        kd::Reset();
+        ResetToProgramStart();
         kd::g.recording = false;
         kd::g.joypadCount = 1;
         kd::g.sleepAdvancesClock = true;
@@ -424,12 +421,7 @@ protected:
         // The run crosses the wrap of the kit's 31-bit clock.
         kd::g.nowMs = 0x7FFFFFFF - 1000000;
         ASSERT_TRUE(EnterGameDir("soak", true)) << "enemy data not found";
-        std::memcpy(g_menu, g_menuAtStart, sizeof g_menu);
         ASSERT_TRUE(InitGame());
-        g_scene = SceneTitle;
-        std::memset(g_player.Keys, 0, sizeof g_player.Keys);
-        g_menuSelection = 0;
-        g_clearFrames = 0;
     }
     void TearDown() override { LeaveGameDir(); }
 };
@@ -451,7 +443,7 @@ TEST_P(SoakTest, AnHourOfRandomPlayCrossesEveryScene) {
             // The quit entry: the process would end here; the soak starts the
             // loop again where it stands.
             ++soak.tally.quits;
-            g_player.Keys[KeyF12] = 0;
+            g_run.quitRequested = 0;
         }
         soak.AfterFrame(before);
 

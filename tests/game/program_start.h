@@ -1,0 +1,24 @@
+// Where every game-logic fixture starts: a fresh test double, the game's
+// state as the program starts (the one reset the game itself uses) and the
+// pad input cleared; with the pictures and sounds loaded where a test draws
+// or plays them, those loads left out of the record.
+#pragma once
+
+#include "game/graphics.h"
+#include "game/sounds.h"
+#include "game/state.h"
+#include "tests/double/kit_double.h"
+#include "tests/input/input_test_support.h"
+
+inline void ResetToProgramStart() {
+    kd::Reset();
+    ResetGameState();
+    inputtest::ResetInputGlobals();
+}
+
+inline void ResetWithLoadedAssets() {
+    ResetToProgramStart();
+    LoadGraphics();
+    LoadSounds();
+    kd::g.calls.clear();
+}

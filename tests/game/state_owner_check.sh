@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The game's state has one owner: the records of game/state.cpp, which one
+# reset returns to the program-start state. Only the picture and sound
+# loaders keep globals of their own (handles filled once at start). Names
+# every other writable global that the game's objects define.
+#   state_owner_check.sh OBJECT...   (CTest may hand them over as one ;-list)
+set -euo pipefail
+objects=()
+for arg in "$@"; do
+  IFS=';' read -ra some <<<"$arg"
+  objects+=("${some[@]}")
+done
+[ ${#objects[@]} -gt 0 ] || { echo "no objects given" >&2; exit 2; }
+status=0
+for object in "${objects[@]}"; do
+  case "$(basename "$object")" in
+    state.cpp.o | graphics.cpp.o | sounds.cpp.o) continue ;;
+  esac
+  # Symbols in .data or .bss (not the read-only .data.rel.ro); section
+  # symbols and the compiler's and sanitizers' own start with a dot or "__".
+  strays=$(objdump -t "$object" |
+    awk '$0 ~ /[ \t](\.data|\.bss)(\.[^ \t]*)?[ \t]/ && $0 !~ /\.data\.rel\.ro/ && $NF !~ /^(\.|__)/ { print $NF }' |
+    c++filt)
+  if [ -n "$strays" ]; then
+    echo "$(basename "$object" .o) keeps state outside game/state.h:" $strays
+    status=1
+  fi
+done
+exit $status
