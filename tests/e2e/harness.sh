@@ -117,8 +117,16 @@ e2e_size() {
 e2e_hold() {
     xdotool keydown --window "$1" "$2" 2>/dev/null
     sleep "${3:-0.2}"
-    xdotool keyup --window "$1" "$2" 2>/dev/null
+    e2e_release "$1" "$2"
     return 0
+}
+
+# e2e_release WINDOW KEY: lets the key go on the window and in the server: a
+# program that ends on a key takes its window along, and the server, which
+# does not reset between programs, would keep the key down for the next one.
+e2e_release() {
+    xdotool keyup --window "$1" "$2" 2>/dev/null
+    xdotool keyup "$2" 2>/dev/null
 }
 
 # e2e_answer_question PID KEY: answers korvel's full-screen question with KEY
@@ -166,10 +174,7 @@ e2e_quit() {
     xdotool keydown --window "$1" F12 2>/dev/null
     e2e_end "$2" "${3:-60}"
     rc=$?
-    # Released for the server too: the window may be gone, and a key left
-    # down would end the next program at once.
-    xdotool keyup --window "$1" F12 2>/dev/null
-    xdotool keyup F12 2>/dev/null
+    e2e_release "$1" F12
     return $rc
 }
 

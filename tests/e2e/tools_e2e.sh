@@ -60,7 +60,7 @@ window_of() {
 hold() {  # window key
     xdotool keydown --window "$1" "$2"
     sleep 0.3
-    xdotool keyup --window "$1" "$2" 2>/dev/null
+    e2e_release "$1" "$2"
     sleep 0.3
 }
 
@@ -106,14 +106,6 @@ echo "padsetup: eight keys assigned and saved"
 cp KeyConfig.txt "$WORK/saved.txt"
 start_tool padcheck
 W=$(window_of $TOOL_PID) || fail "padcheck shows no 640x480 window"
-sleep 0.5
-import -window "$W" "$WORK/idle.png" || fail "no screenshot"
-xdotool keydown --window "$W" Left
-xdotool keydown --window "$W" z
-sleep 0.5
-import -window "$W" "$WORK/held.png" || fail "no screenshot"
-xdotool keyup --window "$W" Left
-xdotool keyup --window "$W" z
 
 # The mark of row r: the 24x24 cell at x 400 of that row.
 mark() {  # picture row out
@@ -123,12 +115,42 @@ differs() {
     d=$(compare -metric AE "$1" "$2" null: 2>&1)
     [ "$d" != 0 ]
 }
-r=0
-while [ $r -lt 8 ]; do
-    mark "$WORK/idle.png" $r "$WORK/idle$r.png"
-    mark "$WORK/held.png" $r "$WORK/held$r.png"
-    r=$((r + 1))
+marks() {  # picture prefix: the eight cells as prefix0.png ... prefix7.png
+    r=0
+    while [ $r -lt 8 ]; do
+        mark "$1" $r "$2$r.png"
+        r=$((r + 1))
+    done
+}
+
+# Idle: once padcheck has drawn its list and two shots a moment apart agree.
+i=0
+while :; do
+    [ $i -lt 100 ] || fail "padcheck's screen never settled"
+    i=$((i + 1))
+    import -window "$W" "$WORK/before.png" && sleep 0.2 && import -window "$W" "$WORK/idle.png" || continue
+    differs "$WORK/before.png" "$WORK/idle.png" && continue
+    [ "$(convert "$WORK/idle.png" -format '%[fx:maxima > 0]' info:)" = 1 ] && break
 done
+marks "$WORK/idle.png" "$WORK/idle"
+
+# Held: once both held rows show a mark (a busy machine may take a while to
+# draw them), the marks are read.
+xdotool keydown --window "$W" Left
+xdotool keydown --window "$W" z
+i=0
+while [ $i -lt 100 ]; do
+    i=$((i + 1))
+    import -window "$W" "$WORK/held.png" || fail "no screenshot"
+    mark "$WORK/held.png" 0 "$WORK/held0.png"
+    mark "$WORK/held.png" 4 "$WORK/held4.png"
+    differs "$WORK/idle0.png" "$WORK/held0.png" && differs "$WORK/idle4.png" "$WORK/held4.png" && break
+    sleep 0.2
+done
+e2e_release "$W" Left
+e2e_release "$W" z
+marks "$WORK/held.png" "$WORK/held"
+
 for r in 1 2 3 4 5 6 7; do
     differs "$WORK/idle0.png" "$WORK/idle$r.png" && fail "row $r shows a mark with nothing held"
 done
