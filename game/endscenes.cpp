@@ -69,7 +69,7 @@ void DrawBanner(const char* text) {
 }  // namespace
 
 void RunClearScene() {
-    g_clearFrames += 1;
+    g_clearFrames = CountUp(g_clearFrames);
     UpdatePlayField();
     // The player goes under the bullets here, unlike in play.
     ShowBackground(g_background, true);
@@ -89,7 +89,7 @@ void RunClearScene() {
     }
     // After the wait a held decide counts without a fresh press.
     if (g_clearFrames > ClearDecideWait && DecideHeld()) {
-        g_player.SpecialCount += 1;
+        g_player.SpecialCount = CountUp(g_player.SpecialCount);
         PlayDecideSound();
         g_scene = SceneTitle;
         g_clearFrames = 0;
@@ -119,7 +119,7 @@ void RunGameOverScene() {
     }
     // No wait and no fresh press: a held decide returns on any frame.
     if (DecideHeld()) {
-        g_player.SpecialCount += 1;
+        g_player.SpecialCount = CountUp(g_player.SpecialCount);
         PlayDecideSound();
         g_scene = SceneTitle;
     } else {

@@ -228,4 +228,33 @@ TEST_F(EndScenesTest, CreditsShowFourteenLines) {
     EXPECT_EQ(c.i[3], 480);
 }
 
+// Held for ever, or left for ever, the end scenes' counters stop at the int32
+// limit instead of overflowing.
+TEST_F(EndScenesTest, CountersStopAtTheInt32Limit) {
+    kd::g.recordDraws = false;
+    g_clearFrames = INT32_MAX;
+    RunClearScene();
+    EXPECT_EQ(g_clearFrames, INT32_MAX);
+    EXPECT_EQ(g_scene, SceneClear);
+
+    struct Case {
+        const char* name;
+        Scene scene;
+    } cases[] = {{"clear", SceneClear}, {"game over", SceneGameOver}};
+    for (const Case& c : cases) {
+        SetUp();
+        kd::g.recordDraws = false;
+        g_scene = c.scene;
+        g_clearFrames = 121;  // past the clear's wait
+        g_player.SpecialCount = INT32_MAX;
+        g_player.BackCount = INT32_MAX;
+        kd::PressKey(KeyEscape);
+        kd::PressKey(KeyX);  // the player's input keeps the special count held
+        kd::PressKey(KeyZ);
+        c.scene == SceneClear ? RunClearScene() : RunGameOverScene();
+        EXPECT_EQ(g_player.SpecialCount, INT32_MAX) << c.name;
+        EXPECT_EQ(g_player.BackCount, INT32_MAX) << c.name;
+    }
+}
+
 }  // namespace
