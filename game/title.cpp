@@ -21,6 +21,7 @@ constexpr int MenuSelectedX = 30;
 constexpr int MenuOtherX = 50;
 constexpr char TitleText[] = "Project KORVEL";
 constexpr int TitleY = 215;
+constexpr int TitleRightMargin = 8;  // the title ends at least this far inside
 constexpr char FooterText[] = "(c) 2026 The korvel team";
 constexpr int FooterY = 440;
 constexpr char VoiceOnText[] = "音声ON";
@@ -64,8 +65,11 @@ void DrawText(int x, int y, const char* text, KitColour colour, int font) {
 
 void DrawTitleScreen() {
     DrawImage(0, -144, g_charaGraph, 1);
-    const int titleW = GetFormatStringWidth("%s", TitleText);
-    DrawText((KitScreenWidth - titleW) / 2, TitleY, TitleText, GetColour(64, 64, 255), g_fontTitle);
+    // Placed by its width in the small default font, the large title would run
+    // off the right edge: it is narrowed to end inside the screen instead.
+    const int titleX = (KitScreenWidth - GetFormatStringWidth("%s", TitleText)) / 2;
+    DrawFontStringFitted(titleX, TitleY, TitleText, GetColour(64, 64, 255), g_fontTitle, 0,
+                         KitScreenWidth - TitleRightMargin - titleX);
     const int footerW = GetFontStringWidth(FooterText, g_fontFooter);
     DrawText((KitScreenWidth - footerW) / 2, FooterY, FooterText, GetColour(255, 255, 255), g_fontFooter);
 
