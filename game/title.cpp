@@ -21,7 +21,6 @@ constexpr int MenuSelectedX = 30;
 constexpr int MenuOtherX = 50;
 constexpr char TitleText[] = "Project KORVEL";
 constexpr int TitleY = 215;
-constexpr int TitleRightMargin = 8;  // the title ends at least this far inside
 constexpr char FooterText[] = "(c) 2026 The korvel team";
 constexpr int FooterY = 440;
 constexpr char VoiceOnText[] = "音声ON";
@@ -69,7 +68,7 @@ void DrawTitleScreen() {
     // off the right edge: it is narrowed to end inside the screen instead.
     const int titleX = (KitScreenWidth - GetFormatStringWidth("%s", TitleText)) / 2;
     DrawFontStringFitted(titleX, TitleY, TitleText, GetColour(64, 64, 255), g_fontTitle, 0,
-                         KitScreenWidth - TitleRightMargin - titleX);
+                         KitScreenWidth - FittedTextMargin - titleX);
     const int footerW = GetFontStringWidth(FooterText, g_fontFooter);
     DrawText((KitScreenWidth - footerW) / 2, FooterY, FooterText, GetColour(255, 255, 255), g_fontFooter);
 

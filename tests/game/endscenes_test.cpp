@@ -210,14 +210,23 @@ TEST_F(EndScenesTest, CreditsDecideAndBackOnTheFirstFrameSoundTwice) {
 TEST_F(EndScenesTest, CreditsShowFourteenLines) {
     g_scene = SceneCredits;
     RunCreditsScene();
-    const auto texts = kd::CallsOf(kd::Op::DrawFontString);
+    const auto texts = kd::CallsOf(kd::Op::DrawFontStringFitted);
     ASSERT_EQ(texts.size(), static_cast<size_t>(CreditLineCount));
+    std::string all;
     for (int i = 0; i < CreditLineCount; ++i) {
         EXPECT_EQ(texts[i].i[0], 0);
         EXPECT_EQ(texts[i].i[1], 155 + 20 * i);
+        EXPECT_EQ(texts[i].i[5], 640 - 8) << "a line too long is narrowed to end 8 px inside";
         EXPECT_FALSE(texts[i].text.empty());
+        all += texts[i].text;
     }
     EXPECT_NE(texts[1].text.find("SDL2"), std::string::npos);
+    // Every library, font and program named comes with its home page.
+    for (const char* address :
+         {"www.libsdl.org", "xiph.org", "github.com/espeak-ng", "moji.or.jp/ipafont", "github.com/liberationfonts",
+          "libpng.org", "zlib.net", "freetype.org", "freedesktop.org/wiki/Software/fontconfig"}) {
+        EXPECT_NE(all.find(address), std::string::npos) << address;
+    }
     const int chara = FirstDrawOf(g_charaGraph);
     ASSERT_GE(chara, 0);
     const kd::Call& c = kd::g.calls[chara];
