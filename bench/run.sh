@@ -34,8 +34,9 @@ echo
 echo "== start-up to the first frame (headless, fresh process each run)"
 "$BUILD/bench/korvel_startup_bench" "$RUN"
 echo
-echo "== the worst play frame (headless, software renderer)"
-"$BUILD/bench/korvel_play_bench" "$RUN"
+echo "== the worst play frame (headless, software renderer; Google Benchmark, 5 repetitions)"
+"$BUILD/bench/korvel_play_bench" --benchmark_out="$BUILD/bench/play_bench.json" --benchmark_out_format=json "$RUN"
+echo "  every repetition in $BUILD/bench/play_bench.json"
 echo
 echo "== peak memory of korvel itself (headless, 8 s on the title)"
 (cd "$RUN" && exec "${HEADLESS[@]}" ./korvel >/dev/null 2>&1) &

@@ -36,7 +36,7 @@ void FireAngledPair(const Enemy& boss) {
 }
 
 void ShootingPhase(Enemy& boss) {
-    boss.Frame += 1;
+    boss.Frame = CountUp(boss.Frame);
     if (boss.Frame % VolleyEvery == 0) {
         const double half = boss.W / 2;
         FireAimedShot(boss.X - half, boss.Y, &g_bulletGraphs[ShotTile], boss.Power, ShotRadius);
@@ -80,7 +80,7 @@ void LaserPhase(Enemy& boss) {
         return;
     }
     FireLaserColumn(boss.X, boss.Y, boss.Vx, boss.Power, &g_bulletGraphs[LaserTile], LaserRadius);
-    boss.Frame += 1;
+    boss.Frame = CountUp(boss.Frame);
     if (boss.Frame % VolleyEvery == 0) {
         FireAngledPair(boss);
         boss.ShotIndex += 1;
@@ -108,7 +108,7 @@ void InitBoss(EnemyGroup& group) {
 }
 
 void ThinkBoss(Enemy& boss) {
-    boss.BossTimer += 1;
+    boss.BossTimer = CountUp(boss.BossTimer);
     if (boss.BossTimer < ShootingPhaseEnd) {
         ShootingPhase(boss);
     } else {

@@ -253,7 +253,7 @@ void ApproachAndRetreat(Enemy& enemy, const KeepDistance& keep) {
 
 void ThinkChaser(Enemy& enemy) {
     ApproachAndRetreat(enemy, ChaserDistance);
-    enemy.Frame = enemy.Frame + 1;
+    enemy.Frame = CountUp(enemy.Frame);
     HoldHitCircle(enemy);
     if (enemy.Frame % ChaserShotEvery == 0) {
         FireAngledShot(enemy.X + enemy.W / 2, enemy.Y, &g_bulletGraphs[ChaserShotTile], enemy.Power, ChaserShotRadius,

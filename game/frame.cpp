@@ -83,11 +83,7 @@ void WaitForNextFrame() {
 
 void TestBackToTitle(Player& player) {
     bool held = player.Keys[KeyEscape] != 0 || (g_heldCopy & (1 << ItemBackToTitle)) != 0;
-    if (!held) {
-        player.BackCount = 0;
-        return;
-    }
-    ++player.BackCount;
+    player.BackCount = CountHold(player.BackCount, held);
     if (player.BackCount != 1) return;
     PlaySound(g_seLightning, KitPlayBack, 1);
     StopTintMusic();

@@ -99,10 +99,9 @@ void DrawHitCircle(const Player& player) {
 
 }  // namespace
 
-int32_t CountHold(int32_t counter, bool held) {
-    if (!held) return 0;
-    return counter < INT32_MAX ? counter + 1 : counter;
-}
+int32_t CountUp(int32_t counter) { return counter < INT32_MAX ? counter + 1 : counter; }
+
+int32_t CountHold(int32_t counter, bool held) { return held ? CountUp(counter) : 0; }
 
 void PlayRandomAttackVoice() { PlaySound(g_voiceAttack[GetRandom(VoiceAttackCount - 1)], KitPlayBack, 1); }
 

@@ -89,8 +89,11 @@ void DrawPlayer(const Player& player);
 // the time. With draws false, the updates alone.
 void ShowPlayer(Player& player, bool draws);
 
-// A hold counter one frame on: +1 while held (stopping at the int32 limit),
-// 0 once released. The action of a press runs when it has just become 1.
+// A counter that grows by one a frame: it stops at the int32 limit (some 414
+// days on) rather than overflow.
+int32_t CountUp(int32_t counter);
+// A hold counter one frame on: CountUp while held, 0 once released. The
+// action of a press runs when it has just become 1.
 int32_t CountHold(int32_t counter, bool held);
 
 // A random one of the four attack voices (callers test g_voiceOn).

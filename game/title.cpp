@@ -64,8 +64,11 @@ void DrawText(int x, int y, const char* text, KitColour colour, int font) {
 
 void DrawTitleScreen() {
     DrawImage(0, -144, g_charaGraph, 1);
-    const int titleW = GetFormatStringWidth("%s", TitleText);
-    DrawText((KitScreenWidth - titleW) / 2, TitleY, TitleText, GetColour(64, 64, 255), g_fontTitle);
+    // Placed by its width in the small default font, the large title would run
+    // off the right edge: it is narrowed to end inside the screen instead.
+    const int titleX = (KitScreenWidth - GetFormatStringWidth("%s", TitleText)) / 2;
+    DrawFontStringFitted(titleX, TitleY, TitleText, GetColour(64, 64, 255), g_fontTitle, 0,
+                         KitScreenWidth - FittedTextMargin - titleX);
     const int footerW = GetFontStringWidth(FooterText, g_fontFooter);
     DrawText((KitScreenWidth - footerW) / 2, FooterY, FooterText, GetColour(255, 255, 255), g_fontFooter);
 

@@ -69,7 +69,7 @@ protected:
 
     const kd::Call* FindText(const std::string& text) {
         for (const kd::Call& c : kd::g.calls) {
-            if (c.op == kd::Op::DrawFontString && c.text == text) return &c;
+            if ((c.op == kd::Op::DrawFontString || c.op == kd::Op::DrawFontStringFitted) && c.text == text) return &c;
         }
         return nullptr;
     }
@@ -117,6 +117,12 @@ TEST_F(TitleTest, FirstFrameShowsTheWholeScreen) {
         {"クレジット", 50, 275, white, g_fontMenu},
         {"ゲーム終了", 50, 295, white, g_fontMenu},
     };
+    // The title alone is fitted: it ends at least 8 px inside the right edge.
+    const kd::Call* title = FindText("Project KORVEL");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->op, kd::Op::DrawFontStringFitted);
+    EXPECT_EQ(title->i[5], 640 - 8 - (640 - 14 * 8) / 2);
+    EXPECT_EQ(kd::CallsOf(kd::Op::DrawFontStringFitted).size(), 1u);
     for (const Line& line : lines) {
         const kd::Call* c = FindText(line.text);
         ASSERT_NE(c, nullptr) << line.text;
