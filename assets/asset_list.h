@@ -120,3 +120,7 @@ inline bool IsBmp(const std::string& path) { return path.size() >= 4 && path.com
 
 // A path without its leading "./": where the file lies under the run folder.
 inline std::string InRunFolder(const std::string& path) { return path.compare(0, 2, "./") ? path : path.substr(2); }
+
+// The resource number of the window icon: the generator's icon tables give it
+// to each program's icon, and the programs ask the kit for it.
+constexpr int IconResourceId = 333;

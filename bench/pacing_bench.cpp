@@ -1,8 +1,9 @@
 // korvel's frame pacing on a real X display (run it under Xvfb): the real
 // frame loop, 600 frames of play after a second on the title, each frame
 // timed where the loop hands over to the next. Prints the mean interval, the
-// spread, the worst lateness against the 1000/60 ms slot and the peak
-// resident memory of the process.
+// spread, the worst lateness against the 1000/60 ms slot, the peak resident
+// memory of the process and the mixer's underruns (the music streams while
+// it plays; the audio device is SDL's dummy one, which runs in real time).
 //
 //   korvel_pacing_bench [RUN_DIR]
 //
@@ -24,6 +25,7 @@
 #include "game/title.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
+#include "kit/mixer.h"
 
 #ifndef KORVEL_DEFAULT_RUN_DIR
 #define KORVEL_DEFAULT_RUN_DIR "."
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
         worst - SlotMs, worstFrame, SlotMs, late);
     std::printf("  the game's own rate display: fps:%.1f\n", (double)g_fps);
     std::printf("  peak resident memory of the process: %.1f MiB\n", PeakResidentKiB() / 1024.0);
+    std::printf("  underruns of the streamed music: %ld (goal 0)\n", KitMixUnderruns());
     KitShutdown();
     return 0;
 }

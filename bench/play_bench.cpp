@@ -1,20 +1,21 @@
 // korvel's heaviest play frame: a full bullet pool holding a laser column, the
 // boss firing its next column into it, three full enemy groups, every star
-// and the HUD. Prints the median time of the frame's logic alone (every update
-// step of the play frame, in its order, without its draws) and of the whole
-// frame drawn on the software renderer.
+// and the HUD. Times the frame's logic alone (every update step of the play
+// frame, in its order, without its draws) and the whole frame drawn on the
+// software renderer, each on Google Benchmark with repetitions.
 //
-//   korvel_play_bench [RUN_DIR]
+//   korvel_play_bench [benchmark flags] [RUN_DIR]
 //
 // Runs headless (dummy video and audio) in RUN_DIR, where the material and
-// the enemy data lie. Every measured frame starts from the same saved state.
+// the enemy data lie. Every measured frame starts from the same saved state;
+// only the frame itself is timed.
 #include <unistd.h>
 
-#include <algorithm>
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "game/background.h"
 #include "game/blade.h"
@@ -35,7 +36,8 @@
 
 namespace {
 
-constexpr int Frames = 300;
+constexpr int Repetitions = 5;
+constexpr double MinSeconds = 0.5;
 
 // The game's whole changing state, as the owner keeps it.
 RunState g_savedRun;
@@ -98,18 +100,36 @@ void BuildWorstFrame() {
     g_player.Defence = 1.0e6;  // hit and shaken, never killed
 }
 
+// Each iteration restores the saved frame untimed, then times one frame.
 template <typename F>
-double MedianMs(F frame) {
-    std::vector<double> ms;
-    for (int f = 0; f < Frames; ++f) {
+void TimeFrames(benchmark::State& state, F frame) {
+    for (auto _ : state) {
         Restore();
         const auto start = std::chrono::steady_clock::now();
         frame();
         const auto end = std::chrono::steady_clock::now();
-        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+}
+
+void LogicAlone(benchmark::State& state) {
+    TimeFrames(state, [] { RunPlayFrame(false); });
+}
+
+void Drawn(benchmark::State& state) {
+    TimeFrames(state, [] {
+        ClearScreen();
+        RunPlayScene();
+    });
+}
+
+void Register(const char* name, void (*fn)(benchmark::State&)) {
+    benchmark::RegisterBenchmark(name, fn)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseManualTime()
+        ->Repetitions(Repetitions)
+        ->MinTime(MinSeconds)
+        ->DisplayAggregatesOnly(true);
 }
 
 }  // namespace
@@ -118,6 +138,7 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 1);
+    benchmark::Initialize(&argc, argv);
     const char* runDir = argc > 1 ? argv[1] : KORVEL_DEFAULT_RUN_DIR;
     if (chdir(runDir) != 0) {
         std::fprintf(stderr, "cannot enter %s\n", runDir);
@@ -127,13 +148,11 @@ int main(int argc, char** argv) {
     BuildWorstFrame();
     Save();
     std::printf("worst play frame: %d live bullets, %d groups, %d stars\n", g_bulletCount, g_groupCount, StarCount);
-    const double logic = MedianMs([] { RunPlayFrame(false); });
-    const double whole = MedianMs([] {
-        ClearScreen();
-        RunPlayScene();
-    });
-    std::printf("logic alone: median %.4f ms (goal below 0.1 ms)\n", logic);
-    std::printf("logic with drawing, software renderer: median %.3f ms (goal below 3 ms)\n", whole);
+    std::printf("goals: logic alone below 0.1 ms (100 us), drawn below 3 ms (3000 us)\n");
+    Register("play_frame_logic_alone", LogicAlone);
+    Register("play_frame_drawn", Drawn);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     KitShutdown();
     return 0;
 }

@@ -2,7 +2,8 @@
 # Every benchmark of korvel in one command; bench/README.md reports what it
 # printed on our machine.
 #   bench/run.sh [BUILD_DIR]      (default: build, configured if missing)
-# Needs Xvfb for the frame pacing; everything else runs headless.
+# Needs Xvfb for the frame pacing and, with PulseAudio (pulseaudio and
+# pulseaudio-utils), for the sound level; everything else runs headless.
 set -uo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$SRC/build}
@@ -13,14 +14,15 @@ BUILD=$(cd "$BUILD" && pwd)
 grep -q 'CMAKE_BUILD_TYPE:STRING=\(RelWithDebInfo\|Release\)' "$BUILD/CMakeCache.txt" ||
     echo "warning: $BUILD is not an optimised build; the figures will be slow" >&2
 cmake --build "$BUILD" --target korvel padsetup padcheck material kit_bench korvel_floor \
-    korvel_startup_bench korvel_play_bench korvel_pacing_bench >/dev/null || exit 1
+    korvel_startup_bench korvel_play_bench korvel_pacing_bench korvel_mix_level >/dev/null || exit 1
 RUN=$BUILD/run
 HEADLESS=(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
-XVFB_PID=
+# The private Xvfb and the window helpers of the end-to-end tests.
+. "$SRC/tests/e2e/harness.sh"
 KORVEL_PID=
 cleanup() {
     [ -n "$KORVEL_PID" ] && kill "$KORVEL_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
 }
 trap cleanup EXIT
 
@@ -33,8 +35,9 @@ echo
 echo "== start-up to the first frame (headless, fresh process each run)"
 "$BUILD/bench/korvel_startup_bench" "$RUN"
 echo
-echo "== the worst play frame (headless, software renderer)"
-"$BUILD/bench/korvel_play_bench" "$RUN"
+echo "== the worst play frame (headless, software renderer; Google Benchmark, 5 repetitions)"
+"$BUILD/bench/korvel_play_bench" --benchmark_out="$BUILD/bench/play_bench.json" --benchmark_out_format=json "$RUN"
+echo "  every repetition in $BUILD/bench/play_bench.json"
 echo
 echo "== peak memory of korvel itself (headless, 8 s on the title)"
 (cd "$RUN" && exec "${HEADLESS[@]}" ./korvel >/dev/null 2>&1) &
@@ -55,22 +58,10 @@ if ! command -v Xvfb >/dev/null; then
     echo "  skipped: Xvfb is not installed"
     exit 0
 fi
-# Xvfb picks a free display itself and writes its number once it takes clients.
-DISPLAY_FILE=$(mktemp) || exit 1
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$DISPLAY_FILE" >/dev/null 2>&1 &
-XVFB_PID=$!
-for ((i = 0; i < 100; i++)); do
-    grep -q . "$DISPLAY_FILE" && break
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.1
-done
-n=$(head -n 1 "$DISPLAY_FILE")
-rm -f "$DISPLAY_FILE"
-if [ -z "$n" ]; then
+if ! e2e_launch_xvfb; then
     echo "  Xvfb did not start" >&2
     exit 1
 fi
-export DISPLAY=":$n"
 
 # CPU and peak memory of korvel beside the floor (bench/floor.cpp: a window
 # that shows a streamed 640x480 texture 60 times a second and nothing else),
@@ -116,11 +107,10 @@ stop_side_by_side() {
 }
 cleanup() {
     stop_side_by_side
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null
 }
 
 if command -v xdotool >/dev/null && command -v xwininfo >/dev/null; then
-    . "$SRC/tests/e2e/harness.sh"
     echo "-- korvel beside the floor: CPU over ${SECONDS_MEASURED} s on the title and in play (the question answered No), peak memory"
     ROUND_FILE=$(mktemp) || exit 1
     for ((round = 1; round <= ROUNDS; round++)); do
@@ -192,3 +182,6 @@ echo "-- the renderer korvel picks"
 SDL_AUDIODRIVER=dummy "$BUILD/bench/korvel_pacing_bench" "$RUN"
 echo "-- the software renderer"
 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "$BUILD/bench/korvel_pacing_bench" "$RUN"
+echo
+echo "== korvel's sound as a real sound server hears it (PulseAudio null sink, own Xvfb)"
+"$SRC/bench/mix_level.sh" "$RUN" "$BUILD/bench/korvel_mix_level"

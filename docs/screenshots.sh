@@ -12,9 +12,7 @@ cd "$RUN_DIR" || e2e_fail "cannot enter $RUN_DIR"
 ./korvel >/dev/null 2>&1 &
 KORVEL=$!
 e2e_track $KORVEL
-BOX=$(e2e_window_titled "スクリーン設定" 10) || e2e_fail "no question box"
-e2e_hold "$BOX" Escape 0.1
-GAME=$(e2e_window_titled "Project KORVEL" 10) || e2e_fail "no window"
+GAME=$(e2e_answer_question $KORVEL Escape) || e2e_fail "no window"
 sleep 2
 e2e_shot "$GAME" "$DOCS/title.png" || e2e_fail "no screenshot of the title"
 e2e_hold "$GAME" z 0.2
@@ -25,4 +23,4 @@ for ((i = 0; i < 40; i++)); do
     e2e_hold "$GAME" "${keys[RANDOM % 8]}" 0.15
 done
 e2e_shot "$GAME" "$DOCS/play.png" || e2e_fail "no screenshot of play"
-e2e_hold "$GAME" F12 0.2
+e2e_quit "$GAME" $KORVEL

@@ -9,8 +9,8 @@ const int32_t g_starColours[StarColourCount] = {0xFFFFFF, 0xAAAAFF, 0x8888FF, 0x
 
 namespace {
 
-constexpr int StarMaxX = 640;
-constexpr int StarMaxY = 480;
+constexpr int StarMaxX = KitScreenWidth;
+constexpr int StarMaxY = KitScreenHeight;
 constexpr int StarSpeedSteps = 5000;
 constexpr int StarScaleSteps = 500;
 constexpr double StarStepSize = 1000.0;
@@ -18,8 +18,8 @@ constexpr double StarStepSize = 1000.0;
 constexpr double StarMinScale = 0.10000000149011612;
 constexpr double StarFloor = 650.0;
 constexpr double StarRestartY = -10.0;
-constexpr double ScrollHeight = 480.0;
-constexpr double ImageWidth = 640.0;
+constexpr double ScrollHeight = KitScreenHeight;  // the image covers the screen
+constexpr double ImageWidth = KitScreenWidth;
 constexpr int TintBase = 128;
 constexpr double TintSpan = -127.0;
 constexpr double TintFullScore = 100000.0;
@@ -56,6 +56,20 @@ void StepBossFight(Background& background) {
 }
 
 }  // namespace
+
+void ResetBossPhase(Background& background) {
+    background.Volume = FullVolume;
+    background.Phase = PhaseNormal;
+}
+
+void StartStageMusic(Background& background) {
+    // A fade or boss music left running on the title must not sound on.
+    StopSound(g_bgmMain);
+    StopSound(g_bgmBoss);
+    SetSoundVolume(255, g_bgmMain);
+    PlaySound(g_bgmMain, KitPlayLoop, 1);
+    ResetBossPhase(background);
+}
 
 void ScatterStars() {
     for (Star& star : g_stars) {
@@ -100,6 +114,8 @@ void DrawBackground(const Background& background) {
                        *background.Graph, 1);
     SetDrawBrightness(255, 255, 255);
 }
+
+void StopTintMusic() { StopSound(g_backgroundBrightness >= TintFull ? g_bgmBoss : g_bgmMain); }
 
 void StepBossPhase(Background& background) {
     if (background.Phase == PhaseMusicFade)

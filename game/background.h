@@ -41,6 +41,12 @@ extern const int32_t g_starColours[StarColourCount];
 // Red channel of the background tint, 128..255; 255 from score 100000 on.
 extern int32_t& g_backgroundBrightness;
 
+// The boss phase as the start and a new game have it: none, the main music
+// at full volume.
+void ResetBossPhase(Background& background);
+// A new game's music: whatever sounds stops, the stage music loops from the
+// top at full volume, and the boss phase starts over.
+void StartStageMusic(Background& background);
 void ScatterStars();
 void UpdateBackground(Background& background);
 // The stars under the tinted image, scrolled; nothing else.
@@ -48,6 +54,9 @@ void DrawBackground(const Background& background);
 // The tint of the score into g_backgroundBrightness; full tint starts the
 // music fade.
 void TintBackground(Background& background);
+// Stops the music that sounds at this tint, as far as the tint can tell:
+// the boss music from full tint on, the stage music below it.
+void StopTintMusic();
 // One step of the boss phase: the music fade, or the clear at the final
 // score.
 void StepBossPhase(Background& background);

@@ -3,22 +3,29 @@
 #include <cmath>
 
 #include "game/enemies.h"
+#include "game/geometry.h"
 #include "game/player.h"
 #include "game/sounds.h"
 #include "kit/kit.h"
 
-// These decimals, not pi to full precision, set the timing of the turns.
-const double g_quarterAngles[QuarterCount] = {0.0, 1.570796327, 3.141592654, 4.712388981};
+// The game's pi, not pi to full precision, sets the timing of the turns.
+const double g_quarterAngles[QuarterCount] = {0.0, GamePi / 2, GamePi, GamePi * 3 / 2};
 
 namespace {
 
-constexpr double FullTurn = 6.283185308;
-constexpr double TurnSpeed = 0.39269908175;  // a quarter of 1.570796327 per frame
+constexpr double FullTurn = 2 * GamePi;
+constexpr double TurnSpeed = GamePi / 8;  // a quarter of a quarter turn per frame
 constexpr double PointRadius = 8.0;
 constexpr double PointFirstGap = 8.0;
 constexpr double PointSpacing = 4.0;
 constexpr int CutVolume = 196;
 constexpr double CutSp = 0.15;
+
+// The image's top left, so that its centre lies on the shaken player.
+void CentreOn(Blade& blade, const Player& player) {
+    blade.X = (player.X + player.ShakeX) - (blade.W >> 1);
+    blade.Y = player.Y - (blade.H >> 1);
+}
 
 void StartTurn(Blade& blade, const Player& player) {
     if (blade.Turn != TurnIdle) return;
@@ -69,10 +76,7 @@ void BuildPoints(Blade& blade, const Player& player) {
 }
 
 bool Touches(const BladePoint& point, const Enemy& enemy) {
-    const double reach = point.R + enemy.HitRNow;
-    const double dx = enemy.X - point.X;
-    const double dy = enemy.Y - point.Y;
-    return reach * reach >= dx * dx + dy * dy;
+    return CirclesTouch(enemy.X, enemy.Y, enemy.HitRNow, point.X, point.Y, point.R);
 }
 
 void Cut(Enemy& enemy) {
@@ -80,8 +84,7 @@ void Cut(Enemy& enemy) {
     const int sound = g_player.Special != SpecialNone ? g_seLightning : g_seCrash;
     SetSoundVolume(CutVolume, sound);
     PlaySound(sound, KitPlayBack, 1);
-    g_player.Sp += CutSp;
-    if (g_player.Sp > PlayerSpMax) g_player.Sp = PlayerSpMax;
+    AddPlayerSp(g_player, CutSp);
 }
 
 }  // namespace
@@ -94,9 +97,16 @@ double BladeTargetAngle(int32_t step) {
     return step < 0 ? -angle : angle;
 }
 
+void StartBlade(Blade& blade, const Player& player) {
+    blade.Angle = 0.0;
+    blade.Step = 0;
+    blade.Turn = TurnIdle;
+    CentreOn(blade, player);
+    BuildPoints(blade, player);
+}
+
 void UpdateBlade(Blade& blade, Player& player) {
-    blade.X = (player.X + player.ShakeX) - (blade.W >> 1);
-    blade.Y = player.Y - (blade.H >> 1);
+    CentreOn(blade, player);
     StartTurn(blade, player);
     StepTurn(blade);
     BuildPoints(blade, player);

@@ -38,6 +38,8 @@ struct Blade {
 extern Blade& g_blade;
 extern const double g_quarterAngles[QuarterCount];
 
+// A new game's blade: upright over the player, at rest.
+void StartBlade(Blade& blade, const Player& player);
 void UpdateBlade(Blade& blade, Player& player);
 void DrawBlade(const Blade& blade);
 void HitEnemiesWithBlade(Blade& blade);

@@ -1,15 +1,14 @@
 #include "game/boss.h"
 
-#include <cmath>
-
 #include "game/bullets.h"
-#include "game/frame.h"
+#include "game/formations.h"
 #include "game/graphics.h"
 #include "game/player.h"
+#include "kit/kit.h"
 
 namespace {
 
-constexpr double BossStartX = 320.0;
+constexpr double BossStartX = KitScreenWidth / 2;
 constexpr double BossStartY = -333.0;
 
 constexpr int32_t ShootingPhaseEnd = 600;  // BossTimer from which the lasers run
@@ -19,13 +18,15 @@ constexpr double ShotRadius = 10.0;
 constexpr int LaserTile = 3;
 constexpr double LaserRadius = 16.0;
 
-constexpr double ApproachSpeed = 1.2;
-constexpr double RetreatSpeed = 5.5;
+// The boss's own pair, with the same values as the chaser's.
+constexpr double InitBossNearSq = 200.0 * 200.0;
+constexpr double InitBossFarSq = 450.0 * 450.0;
+constexpr KeepDistance BossDistance = {1.2, 5.5, InitBossNearSq, InitBossFarSq};
 constexpr double RiseSpeed = 5.5;
 constexpr int32_t TargetBelowTop = 5;
 constexpr double SweepSpeed = 3.3;
 constexpr double SweepLeftEdge = 0.0;
-constexpr double SweepRightEdge = 640.0;
+constexpr double SweepRightEdge = KitScreenWidth;
 constexpr int32_t SweepsPerLaserPhase = 5;
 
 void FireAngledPair(const Enemy& boss) {
@@ -35,7 +36,7 @@ void FireAngledPair(const Enemy& boss) {
 }
 
 void ShootingPhase(Enemy& boss) {
-    boss.Frame += 1;
+    boss.Frame = CountUp(boss.Frame);
     if (boss.Frame % VolleyEvery == 0) {
         const double half = boss.W / 2;
         FireAimedShot(boss.X - half, boss.Y, &g_bulletGraphs[ShotTile], boss.Power, ShotRadius);
@@ -43,20 +44,7 @@ void ShootingPhase(Enemy& boss) {
         FireAngledPair(boss);
         boss.ShotIndex += 1;
     }
-    const double a = std::atan2(g_player.Y - boss.Y, g_player.X - boss.X);
-    const double dx = boss.X - g_player.X;
-    const double dy = boss.Y - g_player.Y;
-    const double d2 = dx * dx + dy * dy;
-    if (boss.Mode == ModeApproach) {
-        boss.X += std::cos(a) * ApproachSpeed;
-        boss.Y += std::sin(a) * ApproachSpeed;
-        if (d2 < InitBossNearSq && g_player.State != PlayerDead) boss.Mode = ModeRetreat;
-    }
-    if (boss.Mode == ModeRetreat) {
-        boss.X -= std::cos(a) * RetreatSpeed;
-        boss.Y -= std::sin(a) * RetreatSpeed;
-        if (d2 > InitBossFarSq) boss.Mode = ModeApproach;
-    }
+    ApproachAndRetreat(boss, BossDistance);
 }
 
 void Sweep(Enemy& boss) {
@@ -92,7 +80,7 @@ void LaserPhase(Enemy& boss) {
         return;
     }
     FireLaserColumn(boss.X, boss.Y, boss.Vx, boss.Power, &g_bulletGraphs[LaserTile], LaserRadius);
-    boss.Frame += 1;
+    boss.Frame = CountUp(boss.Frame);
     if (boss.Frame % VolleyEvery == 0) {
         FireAngledPair(boss);
         boss.ShotIndex += 1;
@@ -120,7 +108,7 @@ void InitBoss(EnemyGroup& group) {
 }
 
 void ThinkBoss(Enemy& boss) {
-    boss.BossTimer += 1;
+    boss.BossTimer = CountUp(boss.BossTimer);
     if (boss.BossTimer < ShootingPhaseEnd) {
         ShootingPhase(boss);
     } else {

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "game/blade.h"
+#include "game/burst.h"
+#include "game/geometry.h"
 #include "game/graphics.h"
 #include "game/player.h"
 #include "game/sounds.h"
@@ -13,7 +15,7 @@ namespace {
 
 constexpr double AimedShotSpeed = 5.5;
 constexpr double AngledShotSpeed = 1.9;
-constexpr double AngledShotStep = 0.41887902053333337;  // 24 degrees
+constexpr double AngledShotStep = 2 * GamePi / 15;  // 24 degrees
 constexpr double LaserSpacing = 8.0;
 constexpr double LaserFallSpeed = 25.0;
 
@@ -22,9 +24,6 @@ constexpr double BoundLeft = -240.0;
 constexpr double BoundRight = 880.0;
 constexpr double BoundTop = -240.0;
 constexpr double BoundBottom = 720.0;
-
-constexpr double BurstStep = 0.25;
-constexpr double BurstEnd = 5.0;
 
 constexpr double CutSpNormal = 0.15;
 constexpr double CutSpLaser = 0.0035;
@@ -37,13 +36,6 @@ constexpr int CrashVolumeOnDeath = 255;
 void FreeBullet(Bullet& bullet) {
     bullet.State = BulletFree;
     g_bulletCount -= 1;
-}
-
-bool Touches(double x1, double y1, double r1, double x2, double y2, double r2) {
-    const double dx = x1 - x2;
-    const double dy = y1 - y2;
-    const double r = r1 + r2;
-    return r * r >= dx * dx + dy * dy;
 }
 
 void FireAtAngle(double x, double y, int* graph, double power, double radius, double angle, double speed) {
@@ -83,21 +75,19 @@ void CutBullet(Bullet& bullet) {
         SetSoundVolume(CutVolumeSpecial, g_seBurn[CutSoundSpecial]);
         PlaySound(g_seBurn[CutSoundSpecial], KitPlayBack, 1);
     }
-    g_player.Sp += bullet.Kind == BulletLaser ? CutSpLaser : CutSpNormal;
-    if (g_player.Sp > PlayerSpMax) g_player.Sp = PlayerSpMax;
+    AddPlayerSp(g_player, bullet.Kind == BulletLaser ? CutSpLaser : CutSpNormal);
 }
 
 // The burst over the bullet, twice its drawn size.
 void DrawBurst(const Bullet& bullet) {
     const int d = 2 * static_cast<int>(bullet.R);
     DrawStretchedImage(static_cast<int>(bullet.X - d), static_cast<int>(bullet.Y - d), static_cast<int>(bullet.X + d),
-                       static_cast<int>(bullet.Y + d), g_burnGraphs[static_cast<int>(bullet.BurstFrame)], 1);
+                       static_cast<int>(bullet.Y + d), BurstImage(bullet.BurstFrame), 1);
 }
 
 // The last step of a burst frees the record.
-void AdvanceBurst(Bullet& bullet) {
-    bullet.BurstFrame += BurstStep;
-    if (bullet.BurstFrame >= BurstEnd) FreeBullet(bullet);
+void StepBurst(Bullet& bullet) {
+    if (AdvanceBurst(bullet.BurstFrame)) FreeBullet(bullet);
 }
 
 // A laser adds its light to what lies under it.
@@ -112,6 +102,11 @@ void DrawBullet(const Bullet& bullet) {
 }
 
 }  // namespace
+
+void ClearBullets() {
+    for (Bullet& bullet : g_bullets) bullet.State = BulletFree;
+    g_bulletCount = 0;
+}
 
 void SpawnBullets(const Bullet* templates, int32_t n) {
     if (g_bulletCount >= BulletPoolSize) return;
@@ -170,12 +165,12 @@ void CollideBullets() {
     for (Bullet& bullet : g_bullets) {
         if (bullet.State != BulletFlying) continue;
         if (g_player.State == PlayerNormal && g_player.Special == SpecialNone &&
-            Touches(bullet.X, bullet.Y, bullet.R, g_player.HitX, g_player.HitY, g_player.HitR)) {
+            CirclesTouch(bullet.X, bullet.Y, bullet.R, g_player.HitX, g_player.HitY, g_player.HitR)) {
             HitPlayer(bullet);  // the bullet flies on
         }
         if (g_player.State == PlayerDead) continue;
         for (const BladePoint& point : g_blade.Points) {
-            if (Touches(bullet.X, bullet.Y, bullet.R, point.X, point.Y, point.R)) CutBullet(bullet);
+            if (CirclesTouch(bullet.X, bullet.Y, bullet.R, point.X, point.Y, point.R)) CutBullet(bullet);
         }
     }
 }
@@ -198,12 +193,12 @@ void ShowBullets(bool draws) {
     for (Bullet& bullet : g_bullets) {
         if (bullet.State != BulletBursting) continue;
         if (draws) DrawBurst(bullet);
-        AdvanceBurst(bullet);
+        StepBurst(bullet);
     }
     for (Bullet& bullet : g_bullets) {
         if (bullet.State == BulletFree) continue;
         if (draws) DrawBullet(bullet);
-        if (bullet.State == BulletBursting) AdvanceBurst(bullet);
+        if (bullet.State == BulletBursting) StepBurst(bullet);
     }
 }
 

@@ -38,6 +38,8 @@ constexpr int LaserColumnLength = 60;
 extern Bullet (&g_bullets)[BulletPoolSize];
 extern int32_t& g_bulletCount;
 
+// A new game's pool: every record free.
+void ClearBullets();
 // Takes the first free record and the ones after it for up to n templates;
 // what does not fit into the pool is dropped.
 void SpawnBullets(const Bullet* templates, int32_t n);

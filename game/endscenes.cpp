@@ -17,7 +17,7 @@
 const char* const g_creditLines[CreditLineCount] = {
     "ゲームデザイン・プログラム　korvel チーム",
     "ライブラリ　SDL2, SDL2_ttf　https://www.libsdl.org/",
-    "グラフィック素材",
+    "グラフィック素材　IPAex・Liberation フォント　moji.or.jp/ipafont/　github.com/liberationfonts",
     "　キャラクター　korvel 素材ジェネレーター",
     "　自機・敵　korvel 素材ジェネレーター",
     "　背景　korvel 素材ジェネレーター",
@@ -27,7 +27,7 @@ const char* const g_creditLines[CreditLineCount] = {
     "音楽　korvel 素材ジェネレーター　libogg, libvorbis　https://xiph.org/",
     "効果音",
     "　korvel 素材ジェネレーター",
-    "　画像と文字　libpng, zlib, FreeType, fontconfig, IPAex・Liberation フォント",
+    "　画像と文字　libpng.org　zlib.net　freetype.org　freedesktop.org/wiki/Software/fontconfig/",
     "音声　espeak-ng　https://github.com/espeak-ng/espeak-ng",
 };
 
@@ -41,8 +41,8 @@ constexpr int CreditsSpacing = 20;
 constexpr int CharaLeft = 200;
 constexpr int CharaTop = 0;
 constexpr int CharaRight = 630;
-constexpr int CharaBottom = 480;
-constexpr int PadDecideBit = 0x10;
+constexpr int CharaBottom = KitScreenHeight;
+constexpr int PadDecide = KitPadButton0;
 
 bool HeldItem(int item) { return (g_heldCopy & (1 << item)) != 0; }
 
@@ -50,7 +50,7 @@ bool BackHeld() { return g_player.Keys[KeyEscape] != 0 || HeldItem(ItemBackToTit
 
 bool DecideHeld() {
     return g_player.Keys[KeyZ] != 0 || g_player.Keys[KeySpace] != 0 || HeldItem(ItemDecide) ||
-           (g_player.PadMask & PadDecideBit) != 0;
+           (g_player.PadMask & PadDecide) != 0;
 }
 
 // Counts a hold; true on the frame on which the press begins.
@@ -69,7 +69,7 @@ void DrawBanner(const char* text) {
 }  // namespace
 
 void RunClearScene() {
-    g_clearFrames += 1;
+    g_clearFrames = CountUp(g_clearFrames);
     UpdatePlayField();
     // The player goes under the bullets here, unlike in play.
     ShowBackground(g_background, true);
@@ -89,7 +89,7 @@ void RunClearScene() {
     }
     // After the wait a held decide counts without a fresh press.
     if (g_clearFrames > ClearDecideWait && DecideHeld()) {
-        g_player.SpecialCount += 1;
+        g_player.SpecialCount = CountUp(g_player.SpecialCount);
         PlayDecideSound();
         g_scene = SceneTitle;
         g_clearFrames = 0;
@@ -119,7 +119,7 @@ void RunGameOverScene() {
     }
     // No wait and no fresh press: a held decide returns on any frame.
     if (DecideHeld()) {
-        g_player.SpecialCount += 1;
+        g_player.SpecialCount = CountUp(g_player.SpecialCount);
         PlayDecideSound();
         g_scene = SceneTitle;
     } else {
@@ -136,7 +136,8 @@ void RunCreditsScene() {
     DrawStretchedImage(CharaLeft, CharaTop, CharaRight, CharaBottom, g_charaGraph, 1);
     const KitColour white = GetColour(255, 255, 255);
     for (int i = 0; i < CreditLineCount; ++i) {
-        DrawFontString(CreditsX, CreditsTop + CreditsSpacing * i, g_creditLines[i], white, g_fontText, 0);
+        DrawFontStringFitted(CreditsX, CreditsTop + CreditsSpacing * i, g_creditLines[i], white, g_fontText, 0,
+                             KitScreenWidth - FittedTextMargin - CreditsX);
     }
 
     if (CountPress(g_player.SpecialCount, DecideHeld())) {

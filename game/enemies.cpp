@@ -7,7 +7,9 @@
 
 #include "game/background.h"
 #include "game/boss.h"
+#include "game/burst.h"
 #include "game/formations.h"
+#include "game/geometry.h"
 #include "game/graphics.h"
 #include "game/player.h"
 #include "game/sounds.h"
@@ -227,7 +229,7 @@ bool LoadEnemyType(int n) {
 
 // ---- Groups ------------------------------------------------------------------
 
-constexpr double RemovalLine = 480.0;
+constexpr double RemovalLine = KitScreenHeight;  // the bottom of the screen
 constexpr int SpawnDrawMax = 10000;
 constexpr int SpawnThresholdNone = 500;
 constexpr int SpawnThresholdOne = 2500;
@@ -237,11 +239,9 @@ constexpr double ChaserSp = 300.0;
 constexpr int OrdinaryFormationsMax = 3;  // without the chaser
 constexpr int AllFormationsMax = 4;
 
-constexpr double ShakeStep = 0.7853981635;
-constexpr double ShakeEnd = 6.283185308;
+constexpr double ShakeStep = GamePi / 4;  // eight steps a turn
+constexpr double ShakeEnd = 2 * GamePi;
 constexpr double ShakeWidth = 25.5;
-constexpr double ExplosionStep = 0.25;
-constexpr double ExplosionEnd = 5.0;
 constexpr int HpBarHeight = 3;
 
 void RetireGroup(EnemyGroup& group) {
@@ -265,9 +265,7 @@ void ChooseHitRadius(Enemy& enemy) { enemy.HitRNow = SpecialAttackRuns() ? enemy
 // Twenty frames of explosion, four on each burst image; then the enemy is
 // gone.
 void StepExplosion(Enemy& enemy) {
-    if (enemy.State != EnemyExploding) return;
-    enemy.BurstFrame += ExplosionStep;
-    if (enemy.BurstFrame >= ExplosionEnd) enemy.State = EnemyDead;
+    if (enemy.State == EnemyExploding && AdvanceBurst(enemy.BurstFrame)) enemy.State = EnemyDead;
 }
 
 // A truncation toward zero that never meets a value outside int: the data
@@ -296,6 +294,14 @@ bool LoadEnemyTypes() {
         if (!LoadEnemyType(n)) return false;
     }
     return true;
+}
+
+void ClearEnemyGroups() {
+    g_groupCount = 0;
+    for (EnemyGroup& group : g_groups) {
+        group.Active = 0;
+        for (Enemy& member : group.Members) member.State = EnemyDead;
+    }
 }
 
 void UpdateEnemyGroups() {
@@ -392,7 +398,7 @@ void DrawEnemy(const Enemy& enemy) {
         const int halfW = enemy.W / 2;
         const int halfH = enemy.H / 2;
         DrawStretchedImage(ToPixel(enemy.X - halfW), ToPixel(enemy.Y - halfH), ToPixel(enemy.X + halfW),
-                           ToPixel(enemy.Y + halfH), g_burnGraphs[static_cast<int>(enemy.BurstFrame)], 1);
+                           ToPixel(enemy.Y + halfH), BurstImage(enemy.BurstFrame), 1);
     }
 }
 
@@ -412,8 +418,7 @@ void DamageEnemy(Enemy& enemy) {
             enemy.Hp = 0.0;
             PlaySound(enemy.BurnSound, KitPlayBack, 1);
             enemy.State = EnemyExploding;
-            g_player.Sp += enemy.SpReward;
-            if (g_player.Sp > PlayerSpMax) g_player.Sp = PlayerSpMax;
+            AddPlayerSp(g_player, enemy.SpReward);
             AddPlayerScore(g_player, enemy.ScoreValue);
             return;
         }

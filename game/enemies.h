@@ -78,6 +78,8 @@ extern int32_t& g_groupCount;
 // missing or malformed file it writes the file, line and reason to stderr
 // and returns false; the game must not start then.
 bool LoadEnemyTypes();
+// A new game's groups: every slot free, every member gone.
+void ClearEnemyGroups();
 void UpdateEnemyGroups();
 void SpawnEnemyGroup();
 void ApplyEnemyDamage();

@@ -5,7 +5,7 @@
 
 #include "game/boss.h"
 #include "game/bullets.h"
-#include "game/frame.h"
+#include "game/geometry.h"
 #include "game/graphics.h"
 #include "game/player.h"
 #include "kit/kit.h"
@@ -33,9 +33,9 @@ constexpr double VShotFall = 1.0;
 constexpr int VShotTile = 4;
 
 constexpr double WaveSwing = 20.0;
-constexpr double WaveSpacing = 1.4;               // image heights between members
-constexpr double WaveBasePeriods = 12.566370616;  // two turns over the column
-constexpr double WaveFrequency = 0.06283185308;   // a period per 100 pixels
+constexpr double WaveSpacing = 1.4;                 // image heights between members
+constexpr double WaveBasePeriods = 4 * GamePi;      // two turns over the column
+constexpr double WaveFrequency = 2 * GamePi / 100;  // a period per 100 pixels
 constexpr double WaveFallSpeed = 1.2;
 constexpr int32_t ColumnShotFrames = 15;
 constexpr double ColumnShotSpeed = 1.0;
@@ -54,13 +54,15 @@ constexpr double SwoopMirrorSlope = 6.0;  // the mirror about x = 320
 constexpr double SwoopMirrorLift = 1920.0;
 constexpr double SwoopSpeed = 2.5;
 constexpr int32_t SwoopShotFrames = 100;
-constexpr double SwoopFanAngle = 0.5235987756666667;  // 30 degrees
+constexpr double SwoopFanAngle = GamePi / 6;  // 30 degrees
 constexpr int SwoopShotTile = 2;
 constexpr int SwoopShotCount = 3;
 
 constexpr double ChaserStartY = -48.0;
-constexpr double ChaserApproachSpeed = 1.2;
-constexpr double ChaserRetreatSpeed = 3.5;
+// It backs off within 200 pixels of the player and closes in again beyond 450.
+constexpr double InitChaserNearSq = 200.0 * 200.0;
+constexpr double InitChaserFarSq = 450.0 * 450.0;
+constexpr KeepDistance ChaserDistance = {1.2, 3.5, InitChaserNearSq, InitChaserFarSq};
 constexpr int32_t ChaserShotEvery = 5;
 constexpr int ChaserShotTile = 0;
 constexpr double ChaserShotRadius = 10.0;
@@ -232,22 +234,26 @@ void ThinkSwoop(Enemy& enemy) {
     }
 }
 
-void ThinkChaser(Enemy& enemy) {
+void ApproachAndRetreat(Enemy& enemy, const KeepDistance& keep) {
     const double a = std::atan2(g_player.Y - enemy.Y, g_player.X - enemy.X);
     const double dx = enemy.X - g_player.X;
     const double dy = enemy.Y - g_player.Y;
     const double d2 = dx * dx + dy * dy;
     if (enemy.Mode == ModeApproach) {
-        enemy.X = enemy.X + std::cos(a) * ChaserApproachSpeed;
-        enemy.Y = enemy.Y + std::sin(a) * ChaserApproachSpeed;
-        if (d2 < InitChaserNearSq && g_player.State != PlayerDead) enemy.Mode = ModeRetreat;
+        enemy.X = enemy.X + std::cos(a) * keep.ApproachSpeed;
+        enemy.Y = enemy.Y + std::sin(a) * keep.ApproachSpeed;
+        if (d2 < keep.NearSq && g_player.State != PlayerDead) enemy.Mode = ModeRetreat;
     }
     if (enemy.Mode == ModeRetreat) {
-        enemy.X = enemy.X - std::cos(a) * ChaserRetreatSpeed;
-        enemy.Y = enemy.Y - std::sin(a) * ChaserRetreatSpeed;
-        if (d2 > InitChaserFarSq) enemy.Mode = ModeApproach;
+        enemy.X = enemy.X - std::cos(a) * keep.RetreatSpeed;
+        enemy.Y = enemy.Y - std::sin(a) * keep.RetreatSpeed;
+        if (d2 > keep.FarSq) enemy.Mode = ModeApproach;
     }
-    enemy.Frame = enemy.Frame + 1;
+}
+
+void ThinkChaser(Enemy& enemy) {
+    ApproachAndRetreat(enemy, ChaserDistance);
+    enemy.Frame = CountUp(enemy.Frame);
     HoldHitCircle(enemy);
     if (enemy.Frame % ChaserShotEvery == 0) {
         FireAngledShot(enemy.X + enemy.W / 2, enemy.Y, &g_bulletGraphs[ChaserShotTile], enemy.Power, ChaserShotRadius,

@@ -15,6 +15,19 @@ void InitFastColumn(EnemyGroup& group);
 void InitSwoop(EnemyGroup& group);
 void InitChaser(EnemyGroup& group);
 
+// How the chaser and the boss keep their distance: speeds in pixels per
+// frame, distances squared.
+struct KeepDistance {
+    double ApproachSpeed;
+    double RetreatSpeed;
+    double NearSq;  // a call that starts nearer to a living player turns to retreat
+    double FarSq;   // a call that starts farther turns to approach
+};
+// One step toward the player's position or away from it, by the direction
+// and distance taken where the enemy stands at the start of the call; the
+// call that turns to retreat still takes its approach step first.
+void ApproachAndRetreat(Enemy& enemy, const KeepDistance& keep);
+
 void ThinkVFormation(Enemy& enemy);
 void ThinkWaveColumn(Enemy& enemy);
 void ThinkFastColumn(Enemy& enemy);

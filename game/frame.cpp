@@ -3,28 +3,24 @@
 #include <cmath>
 #include <cstdio>
 
+#include "assets/asset_list.h"
 #include "game/background.h"
 #include "game/blade.h"
 #include "game/bullets.h"
 #include "game/endscenes.h"
 #include "game/enemies.h"
+#include "game/geometry.h"
 #include "game/init.h"
 #include "game/player.h"
 #include "game/sounds.h"
+#include "game/state.h"
 #include "game/title.h"
 #include "input/padinput.h"
 #include "kit/kit.h"
 
-extern const double InitChaserNearSq = 200.0 * 200.0;
-extern const double InitChaserFarSq = 450.0 * 450.0;
-extern const double InitBossNearSq = 200.0 * 200.0;
-extern const double InitBossFarSq = 450.0 * 450.0;
-extern const double InitDiagonalDivisor = std::sqrt(2.0);
-
 namespace {
 
 constexpr const char* WindowCaption = "Project KORVEL";
-constexpr int KorvelIconResource = 333;
 constexpr const char* FullScreenCaption = "スクリーン設定";
 constexpr const char* FullScreenQuestion = "フルスクリーンモードで起動しますか？";
 constexpr int StartFailedExitCode = 1;
@@ -38,14 +34,11 @@ constexpr const char* FpsWidthSample = "fps:60.0";
 constexpr int FpsWidthChars = 8;
 
 // Four sine periods over 30 frames, 10 px either way.
-constexpr double ShakeStep = 0.8377580410666667;
+constexpr double ShakeLimit = 8 * GamePi;
+constexpr double ShakeStep = ShakeLimit / 30;
 constexpr double ShakeAmplitude = 10.0;
-constexpr double ShakeLimit = 25.132741232;
 
 constexpr double RecoveryPerFrame = 0.05;
-constexpr double PlayerHpMax = 255.0;
-// From this tint on the boss music is the one that sounds.
-constexpr int32_t BossBrightness = 255;
 
 // The kit's clock is 31 bits wide; taking the difference modulo 2^31 keeps a
 // window that spans the wrap measured and paced like any other.
@@ -90,14 +83,10 @@ void WaitForNextFrame() {
 
 void TestBackToTitle(Player& player) {
     bool held = player.Keys[KeyEscape] != 0 || (g_heldCopy & (1 << ItemBackToTitle)) != 0;
-    if (!held) {
-        player.BackCount = 0;
-        return;
-    }
-    ++player.BackCount;
+    player.BackCount = CountHold(player.BackCount, held);
     if (player.BackCount != 1) return;
     PlaySound(g_seLightning, KitPlayBack, 1);
-    StopSound(g_backgroundBrightness >= BossBrightness ? g_bgmBoss : g_bgmMain);
+    StopTintMusic();
     g_scene = SceneTitle;
 }
 
@@ -115,16 +104,15 @@ void ShakePlayer(Player& player) {
 
 void RecoverPlayer(Player& player) {
     player.Hp += RecoveryPerFrame;
-    if (player.Hp > PlayerHpMax) player.Hp = PlayerHpMax;
-    player.Sp += RecoveryPerFrame;
-    if (player.Sp > PlayerSpMax) player.Sp = PlayerSpMax;
+    if (player.Hp > PlayerMaxHp) player.Hp = PlayerMaxHp;
+    AddPlayerSp(player, RecoveryPerFrame);
 }
 
 }  // namespace
 
 bool StartKorvel() {
     SetWindowCaption(WindowCaption);
-    SetWindowIcon(KorvelIconResource);
+    SetWindowIcon(IconResourceId);
     if (AskYesNo(FullScreenCaption, FullScreenQuestion) == KitAnswerNo) {
         ChangeWindowMode(1);
     }
@@ -150,9 +138,8 @@ int RunKorvel() {
 bool RunFrame() {
     if (ProcessMessages() != 0) return false;
     if (ClearScreen() != 0) return false;
-    // The scenes last read the keyboard into Keys; the title's quit item sets
-    // this entry too.
-    if (g_player.Keys[KeyF12] != 0) return false;
+    // The scenes last read the keyboard into Keys.
+    if (g_player.Keys[KeyF12] != 0 || g_run.quitRequested) return false;
     MeasureFrameRate();
     UpdatePadInput();
     g_heldCopy = g_heldMask;
@@ -162,6 +149,8 @@ bool RunFrame() {
     WaitForNextFrame();
     return true;
 }
+
+void RequestQuit() { g_run.quitRequested = 1; }
 
 void RunFrameLoop() {
     while (RunFrame()) {

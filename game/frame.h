@@ -21,13 +21,6 @@ extern int32_t& g_fpsStart;    // clock at the start of the measuring window
 extern float& g_fps;           // rate over the last complete window
 extern int32_t& g_heldCopy;    // g_heldMask as polled at the top of the frame
 
-// Computed once before main runs.
-extern const double InitChaserNearSq;
-extern const double InitChaserFarSq;
-extern const double InitBossNearSq;
-extern const double InitBossFarSq;
-extern const double InitDiagonalDivisor;
-
 // The whole program: start-up, the frame loop, shut-down. Returns the exit
 // code: 0, or non-zero when the kit cannot start or the enemy data cannot be
 // read.
@@ -39,6 +32,9 @@ bool StartKorvel();
 void RunFrameLoop();
 // The loop's message processing and one frame; false when the loop ends.
 bool RunFrame();
+// Ends the loop at the start of the next frame, before it runs a scene, as
+// F12 held in the keyboard state the scenes last read does.
+void RequestQuit();
 // One frame of the play scene.
 void RunPlayScene();
 // One play frame; with draws false every update step of it runs in its

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr double BackgroundStartSpeed = 5.5;
-constexpr double BackgroundStartVolume = 100.0;
 
 // Every font is edged, with the kit's default char set and edge size, upright
 // and a new handle.
@@ -96,8 +95,7 @@ bool InitGame() {
     if (!LoadEnemyTypes()) return false;
     WireBackground();
     CreateFonts();
-    g_background.Volume = BackgroundStartVolume;
-    g_background.Phase = PhaseNormal;
+    ResetBossPhase(g_background);
     ScatterStars();
     ChooseKeyAssignment();
     return true;

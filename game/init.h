@@ -10,6 +10,9 @@ extern int32_t& g_fontMenu;    // the title menu
 extern int32_t& g_fontBanner;  // "CLEAR" and "GAME OVER"
 extern int32_t& g_fontText;    // how-to text and credits
 
+// A text that would run off the right edge is narrowed to end this far inside.
+constexpr int FittedTextMargin = 8;
+
 // Once, after the kit has started and before the first frame. False when the
 // enemy data cannot be read (the reason is already on stderr): the game must
 // not start then.

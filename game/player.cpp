@@ -1,8 +1,10 @@
 #include "game/player.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "game/background.h"
+#include "game/burst.h"
 #include "game/frame.h"
 #include "game/graphics.h"
 #include "game/sounds.h"
@@ -12,26 +14,25 @@
 namespace {
 
 constexpr double AxisSpeed = 7.0;
-constexpr int ScreenW = 640;
-constexpr int ScreenH = 480;
+// Computed once at start; a diagonal step is 7 / sqrt(2) each way.
+const double InitDiagonalDivisor = std::sqrt(2.0);
 constexpr int BarRoom = 19;  // free rows under the image for the HP bar and SP
 constexpr double SpecialTopLimit = -128.0;
 constexpr double SpecialRiseSpeed = -25.5;
 constexpr double SpecialDiveSpeed = 25.5;
 constexpr double SpecialDiveExtra = 640.0;
+constexpr double StartX = KitScreenWidth / 2;
 constexpr double StartRowY = 445.0;
+constexpr double StartSp = 250.0;
+constexpr double StartAttack = 255.0;
+constexpr double StartDefence = 128.0;
+constexpr double HitRadius = 6.0;
 constexpr double HitCircleDrop = 8.0;
 constexpr int BarHeight = 3;
-constexpr double BurstStep = 0.25;
-constexpr double BurstEnd = 5.0;
 constexpr int TextSize = 256;
-constexpr int PadBladeLeft = 0x400;   // button 6
-constexpr int PadBladeRight = 0x800;  // button 7
-constexpr int PadSpecial = 0x10;      // button 0
-constexpr int PadDown = 0x1;
-constexpr int PadLeft = 0x2;
-constexpr int PadRight = 0x4;
-constexpr int PadUp = 0x8;
+constexpr int PadBladeLeft = KitPadButton0 << 6;
+constexpr int PadBladeRight = KitPadButton0 << 7;
+constexpr int PadSpecial = KitPadButton0;
 
 bool HeldBit(int32_t held, int item) { return (held & (1 << item)) != 0; }
 
@@ -69,25 +70,20 @@ void DrawHpBar(const Player& player, int hw, int hh) {
     DrawBox(left, top, left + player.W, top + BarHeight, GetColour(64, 64, 255), 0);
 }
 
-void StopCurrentMusic() { StopSound(g_backgroundBrightness >= 255 ? g_bgmBoss : g_bgmMain); }
-
 void DrawBurst(const Player& player) {
     const double left = player.X + player.ShakeX - player.W;
     const double right = player.X + player.ShakeX + player.W;
     DrawStretchedImage(static_cast<int>(left), static_cast<int>(player.Y - player.H), static_cast<int>(right),
-                       static_cast<int>(player.Y + player.H), g_burnGraphs[static_cast<int>(player.BurstFrame)], 1);
+                       static_cast<int>(player.Y + player.H), BurstImage(player.BurstFrame), 1);
 }
 
 // The dying burst's step: the last one ends the game.
 void StepBurst(Player& player) {
-    if (player.State != PlayerDying) return;
-    player.BurstFrame += BurstStep;
-    if (player.BurstFrame >= BurstEnd) {
-        player.BurstFrame = 0.0;
-        player.State = PlayerDead;
-        StopCurrentMusic();
-        g_scene = SceneGameOver;
-    }
+    if (player.State != PlayerDying || !AdvanceBurst(player.BurstFrame)) return;
+    player.BurstFrame = 0.0;
+    player.State = PlayerDead;
+    StopTintMusic();
+    g_scene = SceneGameOver;
 }
 
 // The play time runs until the stage is cleared.
@@ -103,12 +99,32 @@ void DrawHitCircle(const Player& player) {
 
 }  // namespace
 
-int32_t CountHold(int32_t counter, bool held) {
-    if (!held) return 0;
-    return counter < INT32_MAX ? counter + 1 : counter;
-}
+int32_t CountUp(int32_t counter) { return counter < INT32_MAX ? counter + 1 : counter; }
+
+int32_t CountHold(int32_t counter, bool held) { return held ? CountUp(counter) : 0; }
 
 void PlayRandomAttackVoice() { PlaySound(g_voiceAttack[GetRandom(VoiceAttackCount - 1)], KitPlayBack, 1); }
+
+void StartPlayer(Player& player) {
+    player.BladeLeftCount = 1;
+    player.BladeRightCount = 1;
+    player.X = StartX;
+    player.Y = StartRowY;
+    player.ShakeX = 0.0;
+    player.ShakePhase = 0.0;
+    player.Hp = player.MaxHp = PlayerMaxHp;
+    player.Sp = StartSp;
+    player.Attack = StartAttack;
+    player.Defence = StartDefence;
+    player.Vx = player.Vy = 0.0;
+    FollowWithHitCircle(player);
+    player.HitR = HitRadius;
+    player.State = PlayerNormal;
+    player.Special = SpecialNone;
+    player.Score = 0;
+    player.BurstFrame = 0.0;
+    player.ElapsedFrames = 0.0;
+}
 
 void ReadPlayerInput(Player& player) {
     GetKeyState(player.Keys);
@@ -131,10 +147,10 @@ void ReadPlayerInput(Player& player) {
         player.Sp -= SpecialAttackCost;
     }
 
-    player.MoveUp = (keys[KeyUp] || HeldBit(held, ItemUp) || (pad & PadUp)) ? -1 : 0;
-    player.MoveDown = (keys[KeyDown] || HeldBit(held, ItemDown) || (pad & PadDown)) ? 1 : 0;
-    player.MoveLeft = (keys[KeyLeft] || HeldBit(held, ItemLeft) || (pad & PadLeft)) ? -1 : 0;
-    player.MoveRight = (keys[KeyRight] || HeldBit(held, ItemRight) || (pad & PadRight)) ? 1 : 0;
+    player.MoveUp = (keys[KeyUp] || HeldBit(held, ItemUp) || (pad & KitPadUp)) ? -1 : 0;
+    player.MoveDown = (keys[KeyDown] || HeldBit(held, ItemDown) || (pad & KitPadDown)) ? 1 : 0;
+    player.MoveLeft = (keys[KeyLeft] || HeldBit(held, ItemLeft) || (pad & KitPadLeft)) ? -1 : 0;
+    player.MoveRight = (keys[KeyRight] || HeldBit(held, ItemRight) || (pad & KitPadRight)) ? 1 : 0;
 
     player.F2Count = CountHold(player.F2Count, keys[KeyF2] != 0);
     if (player.F2Count == 1) g_showHitCircles = g_showHitCircles ? 0 : 1;
@@ -152,8 +168,8 @@ void MovePlayer(Player& player) {
     const int hh = player.H >> 1;
     if (player.X < hw) player.X = hw;
     if (player.Y < hh) player.Y = hh;
-    if (player.X > ScreenW - hw) player.X = ScreenW - hw;
-    if (player.Y > ScreenH - (hh + BarRoom)) player.Y = ScreenH - (hh + BarRoom);
+    if (player.X > KitScreenWidth - hw) player.X = KitScreenWidth - hw;
+    if (player.Y > KitScreenHeight - (hh + BarRoom)) player.Y = KitScreenHeight - (hh + BarRoom);
 
     FollowWithHitCircle(player);
 }
@@ -225,6 +241,11 @@ void ShowPlayer(Player& player, bool draws) {
     if (shown) DrawHitCircle(player);
     DrawScoreDisplay(player.Score);
     DrawTimeDisplay(player.ElapsedFrames);
+}
+
+void AddPlayerSp(Player& player, double amount) {
+    player.Sp += amount;
+    if (player.Sp > PlayerSpMax) player.Sp = PlayerSpMax;
 }
 
 void AddPlayerScore(Player& player, int32_t amount) {

@@ -36,6 +36,11 @@ struct Player {
     int32_t* Graph;  // refers to g_playerGraph
     int32_t W;
     int32_t H;
+    // The controls as the scene of this frame read them. The hold counters
+    // below are shared by every scene on purpose: the title counts its decide
+    // in SpecialCount and its cursor in MoveUp and MoveDown, the end scenes
+    // their decide in SpecialCount and the back control in BackCount, and
+    // what one scene leaves in them is where the next starts counting.
     uint8_t Keys[KitKeyCount];  // keyboard state by scan code
     int32_t PadMask;            // first joypad's bits of this frame
     int32_t BladeLeftCount;
@@ -61,12 +66,17 @@ struct Player {
     void (*Draw)(const Player& player);
 };
 
+constexpr double PlayerMaxHp = 255.0;  // HP at a new game, and its cap
 constexpr double PlayerSpMax = 500.0;
 constexpr double SpecialAttackCost = 100.0;
 
 extern Player& g_player;
 extern uint8_t& g_showHitCircles;  // 1 at start; F2 toggles it
 
+// A new game's player: in the middle of the start row, HP full, 250 SP, its
+// score and time at 0. The blade controls count as held already, so that one
+// still held from the title does not turn the blade in the first frame.
+void StartPlayer(Player& player);
 void ReadPlayerInput(Player& player);
 void MovePlayer(Player& player);
 void MoveSpecialAttack(Player& player);
@@ -79,8 +89,11 @@ void DrawPlayer(const Player& player);
 // the time. With draws false, the updates alone.
 void ShowPlayer(Player& player, bool draws);
 
-// A hold counter one frame on: +1 while held (stopping at the int32 limit),
-// 0 once released. The action of a press runs when it has just become 1.
+// A counter that grows by one a frame: it stops at the int32 limit (some 414
+// days on) rather than overflow.
+int32_t CountUp(int32_t counter);
+// A hold counter one frame on: CountUp while held, 0 once released. The
+// action of a press runs when it has just become 1.
 int32_t CountHold(int32_t counter, bool held);
 
 // A random one of the four attack voices (callers test g_voiceOn).
@@ -94,3 +107,5 @@ void DrawTimeDisplay(double elapsedFrames);
 // Adds a kill's score; the score saturates at the largest int32 rather than
 // wrapping negative.
 void AddPlayerScore(Player& player, int32_t amount);
+// Adds SP: every gain is capped at PlayerSpMax right after it.
+void AddPlayerSp(Player& player, double amount);

@@ -25,6 +25,7 @@ struct RunState {
     int32_t fpsStart{};
     float fps{};
     int32_t heldCopy{};
+    uint8_t quitRequested{};  // the title's quit entry: the loop ends at the next frame
     uint8_t showHitCircles = 1;
     uint32_t driftState = 1;
 };

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int ScreenW = 640;
 constexpr int MenuSelectedX = 30;
 constexpr int MenuOtherX = 50;
 constexpr char TitleText[] = "Project KORVEL";
@@ -26,9 +25,7 @@ constexpr char FooterText[] = "(c) 2026 The korvel team";
 constexpr int FooterY = 440;
 constexpr char VoiceOnText[] = "音声ON";
 constexpr char VoiceOffText[] = "音声OFF";
-constexpr int PadDecide = 0x10;
-constexpr int PadDown = 0x1;
-constexpr int PadUp = 0x8;
+constexpr int PadDecide = KitPadButton0;
 constexpr int EntryStart = 0;
 constexpr int EntryRanking = 1;
 constexpr int EntryVoice = 2;
@@ -67,10 +64,13 @@ void DrawText(int x, int y, const char* text, KitColour colour, int font) {
 
 void DrawTitleScreen() {
     DrawImage(0, -144, g_charaGraph, 1);
-    const int titleW = GetFormatStringWidth("%s", TitleText);
-    DrawText((ScreenW - titleW) / 2, TitleY, TitleText, GetColour(64, 64, 255), g_fontTitle);
+    // Placed by its width in the small default font, the large title would run
+    // off the right edge: it is narrowed to end inside the screen instead.
+    const int titleX = (KitScreenWidth - GetFormatStringWidth("%s", TitleText)) / 2;
+    DrawFontStringFitted(titleX, TitleY, TitleText, GetColour(64, 64, 255), g_fontTitle, 0,
+                         KitScreenWidth - FittedTextMargin - titleX);
     const int footerW = GetFontStringWidth(FooterText, g_fontFooter);
-    DrawText((ScreenW - footerW) / 2, FooterY, FooterText, GetColour(255, 255, 255), g_fontFooter);
+    DrawText((KitScreenWidth - footerW) / 2, FooterY, FooterText, GetColour(255, 255, 255), g_fontFooter);
 
     const KitColour white = GetColour(255, 255, 255);
     for (const HowToLine& line : g_howTo) {
@@ -121,7 +121,7 @@ void Decide(int entry) {
         break;
     case EntryQuit:
         PlaySound(g_seLightning, KitPlayBack, 1);
-        g_player.Keys[KeyF12] = 1;  // the frame loop ends on it next frame
+        RequestQuit();
         break;
     default: break;
     }
@@ -136,8 +136,8 @@ void ReadMenuControls() {
                                       keys[KeyZ] || keys[KeySpace] || HeldBit(held, ItemDecide) || (pad & PadDecide));
     if (g_player.SpecialCount == 1) Decide(g_menuSelection);
 
-    g_player.MoveUp = CountHold(g_player.MoveUp, keys[KeyUp] || HeldBit(held, ItemUp) || (pad & PadUp));
-    g_player.MoveDown = CountHold(g_player.MoveDown, keys[KeyDown] || HeldBit(held, ItemDown) || (pad & PadDown));
+    g_player.MoveUp = CountHold(g_player.MoveUp, keys[KeyUp] || HeldBit(held, ItemUp) || (pad & KitPadUp));
+    g_player.MoveDown = CountHold(g_player.MoveDown, keys[KeyDown] || HeldBit(held, ItemDown) || (pad & KitPadDown));
     if (g_player.MoveDown == 1) {
         PlaySound(g_seCrash, KitPlayBack, 1);
         g_menuSelection = (g_menuSelection + 1) % MenuItemCount;
@@ -161,65 +161,10 @@ void DrawMenu() {
     }
 }
 
-void ResetPlayer() {
-    Player& p = g_player;
-    p.X = 320;
-    p.Y = 445;
-    p.ShakeX = 0;
-    p.ShakePhase = 0;
-    p.Hp = p.MaxHp = 255.0;
-    p.Sp = 250.0;
-    p.Attack = 255.0;
-    p.Defence = 128.0;
-    p.Vx = p.Vy = 0;
-    p.HitX = 320;
-    p.HitY = 453;
-    p.HitR = 6.0;
-    p.State = PlayerNormal;
-    p.Special = SpecialNone;
-    p.Score = 0;
-    p.BurstFrame = 0;
-    p.ElapsedFrames = 0;
-}
-
-void ResetBlade() {
-    Blade& b = g_blade;
-    b.X = 320 - (b.W >> 1);
-    b.Y = 445 - (b.H >> 1);
-    b.Angle = 0;
-    b.Step = 0;
-    b.Turn = TurnIdle;
-    for (int i = 0; i < BladePointCount; ++i) {
-        b.Points[i].X = 320;
-        b.Points[i].Y = 445 - 4 * i - 8;
-        b.Points[i].R = 8;
-    }
-}
-
-void ResetEnemiesAndBullets() {
-    g_groupCount = 0;
-    for (EnemyGroup& group : g_groups) {
-        group.Active = 0;
-        for (Enemy& member : group.Members) member.State = EnemyDead;
-    }
-    for (Bullet& bullet : g_bullets) bullet.State = BulletFree;
-    g_bulletCount = 0;
-}
-
 void SeedFromClock() {
     KitDateTime now = {};
     GetLocalDateTime(&now);
     SeedRandom(now.Year + now.Month + now.Day + now.Hour + now.Minute + now.Second);
-}
-
-void StartStageMusic() {
-    g_background.Volume = 100.0;
-    // A fade or boss music left running on the title must not sound on.
-    StopSound(g_bgmMain);
-    StopSound(g_bgmBoss);
-    SetSoundVolume(255, g_bgmMain);
-    PlaySound(g_bgmMain, KitPlayLoop, 1);
-    g_background.Phase = PhaseNormal;
 }
 
 }  // namespace
@@ -237,15 +182,13 @@ void RunTitleScene() {
 }
 
 void StartNewGame() {
-    // A blade control still held from the title counts as held, not pressed.
-    g_player.BladeLeftCount = 1;
-    g_player.BladeRightCount = 1;
     if (g_voiceOn) PlayRandomAttackVoice();
     PlaySound(g_seLightning, KitPlayBack, 1);
-    ResetPlayer();
-    ResetBlade();
-    ResetEnemiesAndBullets();
+    StartPlayer(g_player);
+    StartBlade(g_blade, g_player);
+    ClearEnemyGroups();
+    ClearBullets();
     SeedFromClock();
-    StartStageMusic();
+    StartStageMusic(g_background);
     g_scene = ScenePlay;
 }

@@ -19,12 +19,6 @@ constexpr int AxisCount = 6;
 constexpr int SliderCount = 2;
 constexpr int HatCount = 4;
 constexpr int ButtonCount = 32;
-// Joypad bits.
-constexpr int BitDown = 0x1;
-constexpr int BitLeft = 0x2;
-constexpr int BitRight = 0x4;
-constexpr int BitUp = 0x8;
-constexpr int BitButton0 = 0x10;
 constexpr int BitButtons = 28;  // buttons 0..27 have joypad bits
 
 static uint8_t s_keys[KitKeyCount];
@@ -376,14 +370,14 @@ int GetJoypadState(int id, PadDirectState* state) {
 
 static int HatBits(uint32_t angle) {
     switch (angle) {
-    case 0: return BitUp;
-    case 4500: return BitUp | BitRight;
-    case 9000: return BitRight;
-    case 13500: return BitRight | BitDown;
-    case 18000: return BitDown;
-    case 22500: return BitDown | BitLeft;
-    case 27000: return BitLeft;
-    case 31500: return BitLeft | BitUp;
+    case 0: return KitPadUp;
+    case 4500: return KitPadUp | KitPadRight;
+    case 9000: return KitPadRight;
+    case 13500: return KitPadRight | KitPadDown;
+    case 18000: return KitPadDown;
+    case 22500: return KitPadDown | KitPadLeft;
+    case 27000: return KitPadLeft;
+    case 31500: return KitPadLeft | KitPadUp;
     default: return 0;
     }
 }
@@ -392,12 +386,12 @@ static int PadBits() {
     PadDirectState s;
     if (GetJoypadState(1, &s) != 0) return 0;
     int bits = HatBits(s.POV[0]);
-    if (s.Y > 0) bits |= BitDown;
-    if (s.X < 0) bits |= BitLeft;
-    if (s.X > 0) bits |= BitRight;
-    if (s.Y < 0) bits |= BitUp;
+    if (s.Y > 0) bits |= KitPadDown;
+    if (s.X < 0) bits |= KitPadLeft;
+    if (s.X > 0) bits |= KitPadRight;
+    if (s.Y < 0) bits |= KitPadUp;
     for (int b = 0; b < BitButtons; b++) {
-        if (s.Buttons[b] == ButtonDown) bits |= BitButton0 << b;
+        if (s.Buttons[b] == ButtonDown) bits |= KitPadButton0 << b;
     }
     return bits;
 }
@@ -407,9 +401,9 @@ int GetJoypadBits(int inputCode) {
     if (inputCode == KitInputPad1) return PadBits();
     if (inputCode != KitInputKeyPad1) return 0;
     int bits = PadBits();
-    if (s_keys[KeyDown] || s_keys[KeyNumpad2]) bits |= BitDown;
-    if (s_keys[KeyUp] || s_keys[KeyNumpad8]) bits |= BitUp;
-    if (s_keys[KeyZ]) bits |= BitButton0;
+    if (s_keys[KeyDown] || s_keys[KeyNumpad2]) bits |= KitPadDown;
+    if (s_keys[KeyUp] || s_keys[KeyNumpad8]) bits |= KitPadUp;
+    if (s_keys[KeyZ]) bits |= KitPadButton0;
     return bits;
 }
 

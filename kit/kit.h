@@ -56,7 +56,10 @@ extern const KitIconResource g_kitIconResources[];
 extern const int g_kitIconResourceCount;
 
 // ---- Question box ------------------------------------------------------------
-// Works before KitInit. Yes is the default (Return), No answers Escape.
+// Works before KitInit: a box of its own with the question icon and Yes and
+// No buttons. Yes is the default (Return), No answers Escape; a key answers
+// when it is let go. Closing the box, or a driver that shows nothing (no one
+// could answer), gives KitAnswerFailed.
 enum KitAnswer { KitAnswerFailed = 0, KitAnswerYes = 6, KitAnswerNo = 7 };
 int AskYesNo(const char* utf8Caption, const char* utf8Text);
 
@@ -114,10 +117,13 @@ int GetStringWidth(const char* utf8Text, int charCount);
 int GetFormatStringWidth(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- Sound -----------------------------------------------------------------------
-// WAV or Ogg Vorbis, decoded once. bufferCount plays of one handle may sound
-// at once (each play takes the next buffer in turn, restarting it).
+// WAV or Ogg Vorbis. bufferCount plays of one handle may sound at once (each
+// play takes the next buffer in turn, restarting it). The mix is limited:
+// where sounds pile up beyond full scale it is turned down for a moment
+// instead of clipping.
 // An Ogg file returns its handle once its headers are read and decodes in the
-// background, in load order. Plays, stops and volume changes may come at once:
+// background, in load order; a long track (music) decodes its first second
+// there and the rest while it plays. Plays, stops and volume changes may come at once:
 // a play asked for before the data is ready starts from the top when it is
 // (unless stopped meanwhile) and counts as playing until then. A file that fails to decode there cannot be
 // reported, as LoadSound has returned: its handle stays valid but silent, and
@@ -153,8 +159,14 @@ int GetJoypadCount();
 int GetJoypadState(int id, PadDirectState* state);
 constexpr int KitInputPad1 = 1;
 constexpr int KitInputKeyPad1 = 0x1001;
-// Direction and button bits: down 0x1, left 0x2, right 0x4, up 0x8,
-// button i as 0x10 << i. Any other input code gives 0.
+// The direction and button bits of the first joypad (with KitInputKeyPad1
+// the keyboard's arrows, numeric-keypad 2 and 8 and Z add to them). Any other
+// input code gives 0.
+constexpr int KitPadDown = 0x1;
+constexpr int KitPadLeft = 0x2;
+constexpr int KitPadRight = 0x4;
+constexpr int KitPadUp = 0x8;
+constexpr int KitPadButton0 = 0x10;  // button i is KitPadButton0 << i
 int GetJoypadBits(int inputCode);
 
 // DirectInput scan codes used by name in the programs.

@@ -1,15 +1,23 @@
-// Sound: WAV through SDL, Ogg Vorbis through vorbisfile, each decoded and
-// converted once to the mix format; our own mixer runs in the SDL audio
-// callback. Playing allocates nothing and touches no file.
+// Sound: WAV through SDL, Ogg Vorbis through vorbisfile, in the mix format;
+// our own mixer runs in the SDL audio callback and ends in a limiter, so
+// sounds that pile up are turned down for a moment instead of clipping.
+// Playing allocates nothing and touches no file.
 //
-// A WAV decodes inside LoadSound. An Ogg only has its headers read there; one
-// loader thread decodes the files in load order, so the music does not hold
-// up the start. The loader writes a sound's data, then publishes it through
-// the sound's state with release order; the mixer and the calls read the
-// state with acquire order and touch the data only once it reads ready.
+// A WAV decodes inside LoadSound. An Ogg only has its headers read there; the
+// sound worker thread decodes the files in load order, so the music does not
+// hold up the start. A long Ogg track at the mix rate is decoded whole only
+// for its first second (the head); the rest streams: the worker decodes ahead
+// of each play into that buffer's ring while it sounds. A play from the top
+// sounds from the head at once while the worker seeks to the frame after it.
+//
+// The loader writes a sound's data, then publishes it through the sound's
+// state with release order; the mixer and the calls read the state with
+// acquire order and touch the data only once it reads ready. A ring has one
+// writer, the worker, and one reader, the mixer; see Ring.
+#include <dlfcn.h>
+#include <strings.h>
 #include <vorbis/vorbisfile.h>
 
-#include <strings.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -24,17 +32,62 @@ constexpr int FullVolume = 255;
 // Longer tracks are refused: ten minutes of stereo at the mix rate.
 constexpr int64_t MaxFrames = (int64_t)KitMixRate * 600;
 constexpr int OggReadBytes = 65536;
+constexpr int MixChunkFrames = 1024;
+
+// ---- Streamed tracks --------------------------------------------------------------
+// A second: long enough for the worker to seek and start filling a ring after
+// a play from the top, even on a busy machine.
+constexpr int DefaultHeadFrames = KitMixRate;
+constexpr int MaxStreams = 8;  // further long tracks decode whole
+constexpr int RingFrames = 32768;
+
+// One buffer's frames after the head, in the order that buffer plays them:
+// the worker writes them ahead of the play, looping where the play loops; the
+// mixer reads them. A play from the top, or a resume that changes whether the
+// play loops, is a new request: until the worker has served it (emptied the
+// ring and started anew) the mixer leaves the ring alone. The main thread
+// changes a request only under both the audio lock and s_requestMutex, so it
+// stays still while the mixer runs, and the worker reads it under the mutex.
+struct Ring {
+    int16_t* frames;               // RingFrames stereo frames
+    std::atomic<int64_t> written;  // frames written for the served request
+    std::atomic<int64_t> read;     // of those, frames the mixer has taken
+    std::atomic<int> served;       // the request the frames answer
+    std::atomic<int> ended;        // nothing follows what is written
+    // The request.
+    int request;
+    int64_t startPos;  // the frame the play goes on from
+    int head;          // the play sounds the head up to its end first
+    int looped;
+    // The worker's own.
+    int64_t nextPos;  // frame of the track to write next
+    int looping;
+};
+struct Stream {
+    int used;
+    OggVorbis_File* file;  // the worker's decoder, shared by the buffers
+    int channels;
+    int64_t decoderPos;  // where the decoder stands; -1 unknown
+    Ring rings[MaxBuffers];
+};
+static Stream s_streams[MaxStreams];
+static SDL_mutex* s_requestMutex;
+static std::atomic<long> s_underruns;
+static int s_headFrames = DefaultHeadFrames;
 
 struct Voice {
     int playing;
     int looped;
+    int head;     // still sounding the head after a play from the top
     int64_t pos;  // next frame to mix
 };
 struct Sound {
     int used;
-    int16_t* samples;  // interleaved stereo at KitMixRate
+    int16_t* samples;    // interleaved stereo at KitMixRate: the head, or the whole sound
+    int64_t headFrames;  // frames in samples
     int64_t frames;
     int64_t loopStart, loopEnd;
+    int stream;  // index into s_streams, -1 when decoded whole
     int volume;
     int bufferCount;
     int nextBuffer;
@@ -54,17 +107,22 @@ struct OggLoad {
     OggVorbis_File* file;
     int64_t loopStart, loopLength;  // -1 where the comment is missing
 };
-struct Loader {
+// The sound worker: decodes queued Ogg files in load order and keeps the
+// rings of streamed plays filled. It sleeps on wake, which loads, plays and
+// the mixer (once a ring runs low) post.
+struct Worker {
     SDL_Thread* thread;
     SDL_mutex* mutex;
-    SDL_cond* changed;  // work queued, work done, hold lifted or quit
+    SDL_cond* changed;  // a load finished
+    SDL_sem* wake;
     OggLoad queue[MaxSounds];
     int head, count;
-    int busy;  // a decode is under way
-    int held;  // tests: decode nothing until released
+    int busy;     // a decode is under way
+    int serving;  // the rings are being filled
+    int held;     // tests: decode nothing until released
     std::atomic<int> quit;
 };
-static Loader s_loader;
+static Worker s_worker;
 
 static void Lock() {
     if (s_device) SDL_LockAudioDevice(s_device);
@@ -80,42 +138,147 @@ static Sound* FindSound(int handle) {
 
 static int StateOf(int handle) { return s_state[handle].load(std::memory_order_acquire); }
 
+// ---- The limiter ------------------------------------------------------------------
+// Where the summed mix would leave the 16-bit range, the whole mix is turned
+// down so that those frames land on the ceiling: the gain falls in a straight
+// ramp over the look-ahead before them (the mix is delayed by as much) and
+// climbs back smoothly over about 0.1 s. Below full scale the gain is exactly
+// one, so a sound that fits passes bit for bit.
+constexpr int GainShift = 16;
+constexpr int32_t GainOne = 1 << GainShift;
+constexpr int LookaheadShift = 6;
+constexpr int Lookahead = 1 << LookaheadShift;  // KitMixDelayFrames
+static_assert(Lookahead == KitMixDelayFrames, "the mix delay is the limiter's look-ahead");
+constexpr int32_t Ceiling = 32112;  // 98 % of full scale
+constexpr int ReleaseShift = 12;    // climbs back with a time constant of 4096 frames
+
+struct Limiter {
+    int32_t delayed[Lookahead * KitMixChannels];  // the sum of the frames awaiting output
+    int32_t needed[Lookahead + 1];                // the gain each of the latest frames needs
+    int32_t released[Lookahead];                  // the released gain of the latest frames
+    int64_t releasedSum;
+    int32_t gain;      // the latest released gain
+    int neededBelow;   // entries of needed below one
+    int at, neededAt;  // the oldest entries
+};
+static Limiter s_limiter;
+
+static void ResetLimiter() {
+    Limiter& l = s_limiter;
+    memset(l.delayed, 0, sizeof l.delayed);
+    for (int32_t& g : l.needed) g = GainOne;
+    for (int32_t& g : l.released) g = GainOne;
+    l.releasedSum = (int64_t)GainOne * Lookahead;
+    l.gain = GainOne;
+    l.neededBelow = 0;
+    l.at = l.neededAt = 0;
+}
+
+static int32_t NeededGain(int32_t left, int32_t right) {
+    if (left >= -32768 && left <= 32767 && right >= -32768 && right <= 32767) return GainOne;
+    int32_t peak = abs(left) > abs(right) ? abs(left) : abs(right);
+    return (int32_t)(((int64_t)Ceiling << GainShift) / peak);
+}
+
+static int16_t Apply(int32_t v, int32_t gain) {
+    if (gain != GainOne) v = (int32_t)(((int64_t)v * gain) >> GainShift);
+    return (int16_t)(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
+}
+
+// Out gets the frames summed Lookahead frames earlier, at a gain no higher
+// than any of the frames from then to now needs: the average of the released
+// gains of the last Lookahead frames, each of which is at most the lowest need
+// of the Lookahead + 1 frames before it.
+static void Limit(const int32_t* sum, int16_t* out, int frames) {
+    Limiter& l = s_limiter;
+    for (int i = 0; i < frames; i++) {
+        const int32_t left = sum[i * 2], right = sum[i * 2 + 1];
+        const int32_t need = NeededGain(left, right);
+        l.neededBelow += (need < GainOne) - (l.needed[l.neededAt] < GainOne);
+        l.needed[l.neededAt] = need;
+        l.neededAt = l.neededAt == Lookahead ? 0 : l.neededAt + 1;
+        int32_t hold = GainOne;
+        for (int k = 0; l.neededBelow > 0 && k <= Lookahead; k++) hold = l.needed[k] < hold ? l.needed[k] : hold;
+        const int32_t rising = l.gain + ((GainOne - l.gain) >> ReleaseShift) + 1;
+        l.gain = rising < hold ? rising : hold;
+        l.releasedSum += l.gain - l.released[l.at];
+        l.released[l.at] = l.gain;
+        const int32_t gain = (int32_t)(l.releasedSum >> LookaheadShift);
+        out[i * 2] = Apply(l.delayed[l.at * 2], gain);
+        out[i * 2 + 1] = Apply(l.delayed[l.at * 2 + 1], gain);
+        l.delayed[l.at * 2] = left;
+        l.delayed[l.at * 2 + 1] = right;
+        l.at = (l.at + 1) & (Lookahead - 1);
+    }
+}
+
 // ---- The mix ------------------------------------------------------------------------
-static void MixVoice(const Sound* sound, Voice* voice, int32_t* acc, int frames) {
-    for (int i = 0; i < frames && voice->playing; i++) {
+static void AddFrame(int32_t* acc, const int16_t* s, int volume) {
+    acc[0] += s[0] * volume / FullVolume;
+    acc[1] += s[1] * volume / FullVolume;
+}
+
+// Mixes one buffer's play; returns 1 when its ring wants refilling.
+static int MixVoice(Sound* sound, int buffer, int32_t* acc, int frames) {
+    Voice* voice = &sound->voices[buffer];
+    // A stream without a decoder holds the whole track in its head.
+    Stream* stream = sound->stream >= 0 ? &s_streams[sound->stream] : nullptr;
+    Ring* ring = stream && stream->file ? &stream->rings[buffer] : nullptr;
+    // The ring's frames, once the worker serves this play's request.
+    int64_t read = 0, avail = 0;
+    int served = ring && ring->served.load(std::memory_order_acquire) == ring->request;
+    int ended = served && ring->ended.load(std::memory_order_acquire);
+    if (served) {
+        read = ring->read.load(std::memory_order_relaxed);
+        avail = ring->written.load(std::memory_order_acquire) - read;
+    }
+    int64_t taken = 0;
+    for (int i = 0; i < frames; i++) {
         if (voice->looped && voice->pos >= sound->loopEnd) voice->pos = sound->loopStart;
         if (voice->pos >= sound->frames) {
             voice->playing = 0;
             break;
         }
-        const int16_t* s = sound->samples + voice->pos * 2;
-        acc[i * 2] += s[0] * sound->volume / FullVolume;
-        acc[i * 2 + 1] += s[1] * sound->volume / FullVolume;
+        if (!ring || (voice->head && voice->pos < sound->headFrames)) {
+            AddFrame(acc + i * 2, sound->samples + voice->pos * 2, sound->volume);
+        } else {
+            voice->head = 0;
+            if (taken == avail) {
+                // The track ended early (a damaged file); else the worker
+                // fell behind: the play waits here, nothing is skipped.
+                if (ended) voice->playing = 0;
+                if (!ended) s_underruns.fetch_add(1, std::memory_order_relaxed);
+                break;
+            }
+            AddFrame(acc + i * 2, ring->frames + ((read + taken) % RingFrames) * 2, sound->volume);
+            taken++;
+        }
         voice->pos++;
     }
     if (voice->playing && !voice->looped && voice->pos >= sound->frames) voice->playing = 0;
+    if (taken > 0) ring->read.store(read + taken, std::memory_order_release);
+    return ring && !ended && (avail - taken < RingFrames / 2 || !served);
 }
 
 static void MixLocked(int16_t* out, int frames) {
-    int32_t acc[1024 * KitMixChannels];
+    int32_t acc[MixChunkFrames * KitMixChannels];
+    int wake = 0;
     while (frames > 0) {
-        int chunk = frames < 1024 ? frames : 1024;
+        int chunk = frames < MixChunkFrames ? frames : MixChunkFrames;
         memset(acc, 0, sizeof(int32_t) * (size_t)chunk * KitMixChannels);
         for (int h = 0; h < MaxSounds; h++) {
             Sound& sound = s_sounds[h];
             // A play asked for while decoding waits here at its first frame.
             if (!sound.used || StateOf(h) != SoundReady) continue;
             for (int b = 0; b < sound.bufferCount; b++) {
-                if (sound.voices[b].playing) MixVoice(&sound, &sound.voices[b], acc, chunk);
+                if (sound.voices[b].playing) wake |= MixVoice(&sound, b, acc, chunk);
             }
         }
-        for (int i = 0; i < chunk * KitMixChannels; i++) {
-            int32_t v = acc[i];
-            out[i] = (int16_t)(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
-        }
+        Limit(acc, out, chunk);
         out += chunk * KitMixChannels;
         frames -= chunk;
     }
+    if (wake && s_worker.wake) SDL_SemPost(s_worker.wake);
 }
 
 static void SDLCALL AudioCallback(void*, Uint8* stream, int len) {
@@ -133,6 +296,8 @@ void KitMixerPauseDevice(int paused) {
     if (s_device) SDL_PauseAudioDevice(s_device, paused ? 1 : 0);
 }
 
+long KitMixUnderruns() { return s_underruns.load(std::memory_order_relaxed); }
+
 int KitSoundLoop(int handle, int* start, int* end, int* frames) {
     if (!FindSound(handle)) return -1;
     KitWaitForSoundLoads();
@@ -143,6 +308,10 @@ int KitSoundLoop(int handle, int* start, int* end, int* frames) {
     *frames = ready ? (int)sound->frames : 0;
     return 0;
 }
+
+int KitSoundIsStreamed(int handle) { return FindSound(handle) && s_sounds[handle].stream >= 0; }
+
+void KitSetStreamHeadFrames(int frames) { s_headFrames = frames > 0 ? frames : DefaultHeadFrames; }
 
 // ---- Loading ------------------------------------------------------------------------
 // Converts PCM of any SDL format into the mix format; takes ownership of data.
@@ -246,143 +415,386 @@ static OggVorbis_File* OpenOgg(const char* path, OggLoad* load) {
     return file;
 }
 
-// Decodes the whole file and closes it; stops early, failing, on shut-down.
-static int16_t* DecodeOgg(OggVorbis_File* file, int64_t* frames, int* sourceRate, int64_t* sourceFrames) {
+// Stereo frames for the mix from what ov_read gave (mono is doubled).
+static void ToStereo(const int16_t* pcm, int channels, int64_t frames, int16_t* out) {
+    for (int64_t i = 0; i < frames; i++) {
+        out[i * 2] = pcm[i * channels];
+        out[i * 2 + 1] = pcm[i * channels + channels - 1];
+    }
+}
+
+// Reads up to bytes of PCM at the decoder's position; 0 at the end and on
+// anything wrong, a damaged page or a chained section in another format.
+static long ReadPcm(OggVorbis_File* file, char* out, int64_t bytes, int channels, long rate) {
+    int section = 0;
+    long n = ov_read(file, out, (int)(bytes > OggReadBytes ? OggReadBytes : bytes), SDL_BYTEORDER == SDL_BIG_ENDIAN, 2,
+                     1, &section);
+    vorbis_info* now = n > 0 ? ov_info(file, section) : nullptr;
+    if (!now || now->channels != channels || now->rate != rate) return 0;
+    return n;
+}
+
+static void ServeStreams();
+
+// Decodes up to maxFrames from the decoder's position, serving the streams
+// between reads; stops early, failing, on shut-down.
+static char* DecodePcm(OggVorbis_File* file, int64_t maxFrames, int64_t* gotFrames) {
     vorbis_info* info = ov_info(file, -1);
-    int channels = info->channels;
-    long rate = info->rate;
-    int64_t bytes = ov_pcm_total(file, -1) * channels * 2;
+    int64_t frameBytes = info->channels * 2;
+    int64_t bytes = maxFrames * frameBytes;
     char* pcm = (char*)malloc((size_t)bytes);
     int64_t got = 0;
-    int section = 0;
     while (pcm && got < bytes) {
-        if (s_loader.quit.load(std::memory_order_relaxed)) {
+        if (s_worker.quit.load(std::memory_order_relaxed)) {
             got = 0;
             break;
         }
-        int64_t want = bytes - got > OggReadBytes ? OggReadBytes : bytes - got;
-        long n = ov_read(file, pcm + got, (int)want, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
+        long n = ReadPcm(file, pcm + got, bytes - got, info->channels, info->rate);
         if (n <= 0) break;
-        vorbis_info* now = ov_info(file, section);
-        if (!now || now->channels != channels || now->rate != rate) break;
         got += n;
+        ServeStreams();
     }
-    CloseOgg(file);
-    if (!pcm || got <= 0) {
+    *gotFrames = got / frameBytes;
+    if (!pcm || *gotFrames <= 0) {
         free(pcm);
         return nullptr;
     }
-    *sourceRate = (int)rate;
-    *sourceFrames = got / (channels * 2);
-    return ConvertToMix((Uint8*)pcm, got, AUDIO_S16SYS, channels, (int)rate, frames, free);
+    return pcm;
 }
 
-// Fills the sound of a queued load and publishes it, ready or silent.
+// Fills the sound of a queued load and publishes it, ready or silent. A track
+// at the mix rate is taken as it is (the head alone when it streams), any
+// other converted whole.
 static void FinishLoad(const OggLoad* load) {
-    int64_t frames = 0, sourceFrames = 0;
-    int sourceRate = KitMixRate;
-    int16_t* samples = DecodeOgg(load->file, &frames, &sourceRate, &sourceFrames);
+    Sound* sound = &s_sounds[load->slot];
+    Stream* stream = sound->stream >= 0 ? &s_streams[sound->stream] : nullptr;
+    vorbis_info* info = ov_info(load->file, -1);
+    const int channels = info->channels;
+    const int rate = (int)info->rate;
+    const int64_t total = ov_pcm_total(load->file, -1);
+    const int64_t want = stream ? sound->headFrames : total;
+    int64_t got = 0;
+    char* pcm = DecodePcm(load->file, want, &got);
+    int16_t* samples = nullptr;
+    int64_t frames = 0;
+    if (pcm && rate == KitMixRate && got <= MaxFrames) {
+        samples = (int16_t*)malloc((size_t)got * sizeof(int16_t) * KitMixChannels);
+        if (samples) ToStereo((const int16_t*)pcm, channels, got, samples);
+        frames = got;
+    } else if (pcm && rate != KitMixRate) {
+        samples = ConvertToMix((Uint8*)pcm, got * channels * 2, AUDIO_S16SYS, channels, rate, &frames, free);
+        pcm = nullptr;
+    }
+    free(pcm);
+    if (!stream) sound->headFrames = frames;
+    if (stream && samples && got == want) {
+        // The rest streams; the decoder stands right after the head.
+        stream->file = load->file;
+        stream->channels = channels;
+        stream->decoderPos = got;
+        frames = total;
+    } else {
+        // Decoded whole, or a track that ends within its head: nothing
+        // streams, and every frame lies before the head's end.
+        CloseOgg(load->file);
+    }
     if (!samples) {
         s_state[load->slot].store(SoundSilent, std::memory_order_release);
         return;
     }
-    Sound* sound = &s_sounds[load->slot];
     sound->samples = samples;
     sound->frames = frames;
-    SetLoopPoints(sound, load->loopStart, load->loopLength, sourceFrames, sourceRate);
+    SetLoopPoints(sound, load->loopStart, load->loopLength, rate == KitMixRate ? frames : got, rate);
     s_state[load->slot].store(SoundReady, std::memory_order_release);
 }
 
-static int SDLCALL LoaderMain(void*) {
-    SDL_LockMutex(s_loader.mutex);
-    for (;;) {
-        while (!s_loader.quit.load() && (s_loader.count == 0 || s_loader.held))
-            SDL_CondWait(s_loader.changed, s_loader.mutex);
-        if (s_loader.quit.load()) break;
-        OggLoad load = s_loader.queue[s_loader.head];
-        s_loader.head = (s_loader.head + 1) % MaxSounds;
-        s_loader.count--;
-        s_loader.busy = 1;
-        SDL_UnlockMutex(s_loader.mutex);
-        FinishLoad(&load);
-        SDL_LockMutex(s_loader.mutex);
-        s_loader.busy = 0;
-        SDL_CondBroadcast(s_loader.changed);
+// ---- Streaming (the worker's side) --------------------------------------------------
+static void EndRing(Ring* ring) { ring->ended.store(1, std::memory_order_release); }
+
+// Takes up a new request: an empty ring, written from the first frame after
+// the head (a play from the top) or from where the play stands.
+static void BeginRequest(const Sound* sound, Ring* ring, int request, int64_t startPos, int head, int looped) {
+    ring->ended.store(0, std::memory_order_relaxed);
+    ring->read.store(0, std::memory_order_relaxed);
+    ring->written.store(0, std::memory_order_relaxed);
+    ring->nextPos = startPos;
+    ring->looping = looped;
+    if (head && startPos < sound->headFrames) {
+        // A loop that lies within the head never leaves it.
+        if (looped && sound->loopEnd <= sound->headFrames) ring->ended.store(1, std::memory_order_relaxed);
+        ring->nextPos = sound->headFrames;
     }
-    SDL_UnlockMutex(s_loader.mutex);
+    ring->served.store(request, std::memory_order_release);
+}
+
+// Writes frames into the ring until it is full or the play's end is reached.
+// A loop's end is followed by its start, sample for sample; a file that reads
+// no further than some point ends there (a looped play goes on from its loop
+// start, if it has played anything since).
+static void FillRing(const Sound* sound, Stream* stream, Ring* ring) {
+    static int16_t pcm[OggReadBytes / sizeof(int16_t)];
+    const int64_t frameBytes = stream->channels * 2;
+    long rate = ov_info(stream->file, -1)->rate;
+    int64_t written = ring->written.load(std::memory_order_relaxed);
+    int64_t sinceLoop = -1;  // frames written since the last jump to the loop start
+    while (!s_worker.quit.load(std::memory_order_relaxed) && !ring->ended.load(std::memory_order_relaxed)) {
+        int64_t space = RingFrames - (written - ring->read.load(std::memory_order_acquire));
+        if (space <= 0) return;
+        const int64_t end = ring->looping ? sound->loopEnd : sound->frames;
+        if (ring->nextPos >= end) {
+            if (!ring->looping || sinceLoop == 0) return EndRing(ring);
+            ring->nextPos = sound->loopStart;
+            sinceLoop = 0;
+        }
+        if (stream->decoderPos != ring->nextPos) {
+            stream->decoderPos = -1;
+            if (ov_pcm_seek(stream->file, ring->nextPos) != 0) return EndRing(ring);
+            stream->decoderPos = ring->nextPos;
+        }
+        int64_t want = end - ring->nextPos;
+        const int64_t contiguous = RingFrames - written % RingFrames;
+        if (want > space) want = space;
+        if (want > contiguous) want = contiguous;
+        long n = ReadPcm(stream->file, (char*)pcm, want * frameBytes, stream->channels, rate);
+        const int64_t got = n / frameBytes;
+        if (got <= 0) {
+            // The file ends early, or is damaged here.
+            stream->decoderPos = -1;
+            if (!ring->looping || sinceLoop == 0) return EndRing(ring);
+            ring->nextPos = end;
+            continue;
+        }
+        ToStereo(pcm, stream->channels, got, ring->frames + (written % RingFrames) * 2);
+        written += got;
+        ring->written.store(written, std::memory_order_release);
+        ring->nextPos += got;
+        stream->decoderPos += got;
+        if (sinceLoop >= 0) sinceLoop += got;
+    }
+}
+
+static void ServeStreams() {
+    if (!s_worker.thread) return;
+    SDL_LockMutex(s_worker.mutex);
+    const int held = s_worker.held;
+    s_worker.serving = !held;
+    SDL_UnlockMutex(s_worker.mutex);
+    if (held) return;
+    for (int h = 0; h < MaxSounds; h++) {
+        // A slot being loaded is not ready: its fields are not read.
+        if (StateOf(h) != SoundReady) continue;
+        const Sound* sound = &s_sounds[h];
+        Stream* stream = sound->stream >= 0 ? &s_streams[sound->stream] : nullptr;
+        if (!stream || !stream->file) continue;
+        for (int b = 0; b < sound->bufferCount; b++) {
+            Ring* ring = &stream->rings[b];
+            SDL_LockMutex(s_requestMutex);
+            const int request = ring->request;
+            const int64_t startPos = ring->startPos;
+            const int head = ring->head, looped = ring->looped;
+            SDL_UnlockMutex(s_requestMutex);
+            if (ring->served.load(std::memory_order_relaxed) != request)
+                BeginRequest(sound, ring, request, startPos, head, looped);
+            FillRing(sound, stream, ring);
+        }
+    }
+    SDL_LockMutex(s_worker.mutex);
+    s_worker.serving = 0;
+    SDL_CondBroadcast(s_worker.changed);
+    SDL_UnlockMutex(s_worker.mutex);
+}
+
+// Main thread, under the audio lock: the buffer's play goes on from startPos.
+static void Request(Sound* sound, int buffer, int64_t startPos, int head, int looped) {
+    Ring* ring = &s_streams[sound->stream].rings[buffer];
+    SDL_LockMutex(s_requestMutex);
+    ring->request++;
+    ring->startPos = startPos;
+    ring->head = head;
+    ring->looped = looped;
+    SDL_UnlockMutex(s_requestMutex);
+}
+
+static void FreeStream(Stream* stream) {
+    CloseOgg(stream->file);
+    stream->file = nullptr;
+    for (Ring& ring : stream->rings) {
+        free(ring.frames);
+        ring.frames = nullptr;
+        ring.written.store(0, std::memory_order_relaxed);
+        ring.read.store(0, std::memory_order_relaxed);
+        ring.served.store(0, std::memory_order_relaxed);
+        ring.ended.store(1, std::memory_order_relaxed);
+        ring.request = 0;
+    }
+    stream->used = 0;
+}
+
+// A stream with its rings for a long track, or -1 (it then decodes whole).
+static int NewStream(int bufferCount) {
+    for (int i = 0; i < MaxStreams; i++) {
+        Stream* stream = &s_streams[i];
+        if (stream->used) continue;
+        stream->used = 1;
+        stream->decoderPos = -1;
+        for (int b = 0; b < bufferCount; b++) {
+            stream->rings[b].frames = (int16_t*)malloc(sizeof(int16_t) * KitMixChannels * RingFrames);
+            if (!stream->rings[b].frames) {
+                FreeStream(stream);
+                return -1;
+            }
+        }
+        return i;
+    }
+    return -1;
+}
+
+// ---- The worker thread --------------------------------------------------------------
+static int SDLCALL WorkerMain(void*) {
+    while (!s_worker.quit.load()) {
+        SDL_SemWait(s_worker.wake);
+        for (;;) {
+            SDL_LockMutex(s_worker.mutex);
+            if (s_worker.quit.load() || s_worker.count == 0 || s_worker.held) {
+                SDL_UnlockMutex(s_worker.mutex);
+                break;
+            }
+            OggLoad load = s_worker.queue[s_worker.head];
+            s_worker.head = (s_worker.head + 1) % MaxSounds;
+            s_worker.count--;
+            s_worker.busy = 1;
+            SDL_UnlockMutex(s_worker.mutex);
+            FinishLoad(&load);
+            SDL_LockMutex(s_worker.mutex);
+            s_worker.busy = 0;
+            SDL_CondBroadcast(s_worker.changed);
+            SDL_UnlockMutex(s_worker.mutex);
+        }
+        ServeStreams();
+    }
     return 0;
 }
 
-static int StartLoader() {
-    if (s_loader.thread) return 1;
-    s_loader.quit.store(0);
-    s_loader.mutex = SDL_CreateMutex();
-    s_loader.changed = SDL_CreateCond();
-    if (s_loader.mutex && s_loader.changed) s_loader.thread = SDL_CreateThread(LoaderMain, "kit sound loader", nullptr);
-    if (s_loader.thread) return 1;
-    if (s_loader.changed) SDL_DestroyCond(s_loader.changed);
-    if (s_loader.mutex) SDL_DestroyMutex(s_loader.mutex);
-    s_loader.changed = nullptr;
-    s_loader.mutex = nullptr;
+static void WakeWorker() {
+    if (s_worker.wake) SDL_SemPost(s_worker.wake);
+}
+
+static void DestroyWorkerSync() {
+    Lock();
+    SDL_sem* wake = s_worker.wake;
+    s_worker.wake = nullptr;  // the mixer posts no more
+    Unlock();
+    if (wake) SDL_DestroySemaphore(wake);
+    if (s_worker.changed) SDL_DestroyCond(s_worker.changed);
+    if (s_worker.mutex) SDL_DestroyMutex(s_worker.mutex);
+    if (s_requestMutex) SDL_DestroyMutex(s_requestMutex);
+    s_worker.changed = nullptr;
+    s_worker.mutex = nullptr;
+    s_requestMutex = nullptr;
+}
+
+static int StartWorker() {
+    if (s_worker.thread) return 1;
+    s_worker.quit.store(0);
+    s_worker.mutex = SDL_CreateMutex();
+    s_worker.changed = SDL_CreateCond();
+    s_requestMutex = SDL_CreateMutex();
+    SDL_sem* wake = SDL_CreateSemaphore(0);
+    Lock();
+    s_worker.wake = wake;
+    Unlock();
+    if (s_worker.mutex && s_worker.changed && s_requestMutex && wake)
+        s_worker.thread = SDL_CreateThread(WorkerMain, "kit sound worker", nullptr);
+    if (s_worker.thread) return 1;
+    DestroyWorkerSync();
     return 0;
 }
 
 // Cancels the decode under way and drops the queued ones, their sounds silent.
-static void StopLoader() {
-    if (s_loader.thread) {
-        SDL_LockMutex(s_loader.mutex);
-        s_loader.quit.store(1);
-        SDL_CondBroadcast(s_loader.changed);
-        SDL_UnlockMutex(s_loader.mutex);
-        SDL_WaitThread(s_loader.thread, nullptr);
-        SDL_DestroyCond(s_loader.changed);
-        SDL_DestroyMutex(s_loader.mutex);
+static void StopWorker() {
+    if (s_worker.thread) {
+        s_worker.quit.store(1);
+        SDL_SemPost(s_worker.wake);
+        SDL_WaitThread(s_worker.thread, nullptr);
+        DestroyWorkerSync();
     }
-    for (int i = 0; i < s_loader.count; i++) {
-        const OggLoad& load = s_loader.queue[(s_loader.head + i) % MaxSounds];
+    for (int i = 0; i < s_worker.count; i++) {
+        const OggLoad& load = s_worker.queue[(s_worker.head + i) % MaxSounds];
         CloseOgg(load.file);
         s_state[load.slot].store(SoundSilent, std::memory_order_release);
     }
-    s_loader.thread = nullptr;
-    s_loader.mutex = nullptr;
-    s_loader.changed = nullptr;
-    s_loader.head = 0;
-    s_loader.count = 0;
-    s_loader.busy = 0;
-    s_loader.held = 0;
+    s_worker.thread = nullptr;
+    s_worker.head = 0;
+    s_worker.count = 0;
+    s_worker.busy = 0;
+    s_worker.serving = 0;
+    s_worker.held = 0;
 }
 
-// Hands the load to the loader; without a loader thread it is done here.
+// Hands the load to the worker; without a worker it is done here.
 static void QueueLoad(const OggLoad* load) {
-    if (!StartLoader()) {
+    if (!s_worker.thread) {
         FinishLoad(load);
         return;
     }
-    SDL_LockMutex(s_loader.mutex);
-    s_loader.queue[(s_loader.head + s_loader.count) % MaxSounds] = *load;
-    s_loader.count++;
-    SDL_CondBroadcast(s_loader.changed);
-    SDL_UnlockMutex(s_loader.mutex);
+    SDL_LockMutex(s_worker.mutex);
+    s_worker.queue[(s_worker.head + s_worker.count) % MaxSounds] = *load;
+    s_worker.count++;
+    SDL_UnlockMutex(s_worker.mutex);
+    WakeWorker();
 }
 
+// A hold waits for the rings being filled, so no play asked for after it is
+// served before the release.
 void KitHoldSoundLoads(int held) {
-    if (s_loader.mutex) SDL_LockMutex(s_loader.mutex);
-    s_loader.held = held != 0;
-    if (s_loader.mutex) {
-        SDL_CondBroadcast(s_loader.changed);
-        SDL_UnlockMutex(s_loader.mutex);
+    if (!s_worker.mutex) {
+        s_worker.held = held != 0;
+        return;
     }
+    SDL_LockMutex(s_worker.mutex);
+    s_worker.held = held != 0;
+    while (s_worker.held && s_worker.serving) SDL_CondWait(s_worker.changed, s_worker.mutex);
+    SDL_UnlockMutex(s_worker.mutex);
+    WakeWorker();
 }
 
 void KitWaitForSoundLoads() {
-    if (!s_loader.thread) return;
-    SDL_LockMutex(s_loader.mutex);
-    s_loader.held = 0;
-    SDL_CondBroadcast(s_loader.changed);
-    while (s_loader.count > 0 || s_loader.busy) SDL_CondWait(s_loader.changed, s_loader.mutex);
-    SDL_UnlockMutex(s_loader.mutex);
+    if (!s_worker.thread) return;
+    SDL_LockMutex(s_worker.mutex);
+    s_worker.held = 0;
+    SDL_UnlockMutex(s_worker.mutex);
+    WakeWorker();
+    SDL_LockMutex(s_worker.mutex);
+    while (s_worker.count > 0 || s_worker.busy) SDL_CondWait(s_worker.changed, s_worker.mutex);
+    SDL_UnlockMutex(s_worker.mutex);
 }
 
+// Every request served and every ring full or at its end.
+static int StreamsSettled() {
+    for (int h = 0; h < MaxSounds; h++) {
+        const Sound* sound = &s_sounds[h];
+        if (!sound->used || sound->stream < 0 || StateOf(h) != SoundReady) continue;
+        const Stream* stream = &s_streams[sound->stream];
+        for (int b = 0; stream->file && b < sound->bufferCount; b++) {
+            const Ring* ring = &stream->rings[b];
+            if (ring->served.load(std::memory_order_acquire) != ring->request) return 0;
+            if (ring->ended.load(std::memory_order_acquire)) continue;
+            if (ring->written.load(std::memory_order_acquire) - ring->read.load() < RingFrames) return 0;
+        }
+    }
+    return 1;
+}
+
+void KitWaitForStreams() {
+    KitWaitForSoundLoads();
+    if (!s_worker.thread) return;
+    while (!StreamsSettled()) {
+        WakeWorker();
+        SDL_Delay(1);
+    }
+}
+
+// ---- The calls ----------------------------------------------------------------------
 static int IsOgg(const char* path) {
     unsigned char magic[4] = {0};
     FILE* file = fopen(path, "rb");
@@ -406,6 +818,7 @@ int LoadSound(const char* path, int bufferCount, int unionHandle) {
     if (slot < 0) return -1;
     Sound sound = {};
     sound.used = 1;
+    sound.stream = -1;
     sound.volume = FullVolume;
     sound.bufferCount = bufferCount < 1 ? 1 : (bufferCount > MaxBuffers ? MaxBuffers : bufferCount);
     sound.lastBuffer = -1;
@@ -415,9 +828,17 @@ int LoadSound(const char* path, int bufferCount, int unionHandle) {
         load.file = OpenOgg(path, &load);
         if (!load.file) return -1;
         state = SoundDecoding;
+        StartWorker();
+        const int64_t total = ov_pcm_total(load.file, -1);
+        if (s_worker.thread && ov_info(load.file, -1)->rate == KitMixRate && total > s_headFrames &&
+            total <= MaxFrames) {
+            sound.stream = NewStream(sound.bufferCount);
+            sound.headFrames = s_headFrames;
+        }
     } else {
         sound.samples = ReadWav(path, &sound.frames);
         if (!sound.samples) return -1;
+        sound.headFrames = sound.frames;
         SetLoopPoints(&sound, -1, -1, sound.frames, KitMixRate);
     }
     Lock();
@@ -432,20 +853,29 @@ int PlaySound(int handle, int playType, int fromTop) {
     Sound* sound = FindSound(handle);
     if (!sound || (playType != KitPlayBack && playType != KitPlayLoop)) return -1;
     if (StateOf(handle) == SoundSilent) return 0;
+    const int looped = playType == KitPlayLoop;
     Lock();
     Voice* voice;
     if (!fromTop && sound->lastBuffer >= 0) {
-        // Go on where the last play stopped.
+        // Go on where the last play stopped; a stream that loops otherwise
+        // than asked is written anew from there.
         voice = &sound->voices[sound->lastBuffer];
+        if (sound->stream >= 0 && voice->looped != looped) {
+            voice->head = voice->head && voice->pos < sound->headFrames;
+            Request(sound, sound->lastBuffer, voice->pos, voice->head, looped);
+        }
     } else {
         sound->lastBuffer = sound->nextBuffer;
         sound->nextBuffer = (sound->nextBuffer + 1) % sound->bufferCount;
         voice = &sound->voices[sound->lastBuffer];
         voice->pos = 0;
+        voice->head = 1;
+        if (sound->stream >= 0) Request(sound, sound->lastBuffer, 0, 1, looped);
     }
-    voice->looped = playType == KitPlayLoop;
+    voice->looped = looped;
     voice->playing = 1;
     Unlock();
+    if (sound->stream >= 0) WakeWorker();
     return 0;
 }
 
@@ -479,26 +909,58 @@ int IsSoundPlaying(int handle) {
     return playing;
 }
 
+// ---- The device ---------------------------------------------------------------------
+typedef void (*AlsaErrorHandler)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+static void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA reports a missing card in eight lines of its own; while the device
+// opens they are kept back, and one line of ours says what it means.
+static SDL_AudioDeviceID OpenDevice(SDL_AudioSpec* want) {
+    void* alsa = nullptr;
+    int (*setHandler)(AlsaErrorHandler) = nullptr;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && strcmp(driver, "alsa") == 0) alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (alsa) setHandler = (int (*)(AlsaErrorHandler))dlsym(alsa, "snd_lib_error_set_handler");
+    if (setHandler) setHandler(QuietAlsa);
+    SDL_AudioSpec have;
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, want, &have, 0);
+    if (setHandler) setHandler(nullptr);
+    if (alsa) dlclose(alsa);
+    return device;
+}
+
+static void NoDevice() { KitPrintError("no sound device, playing silent (%s)", SDL_GetError()); }
+
 void KitSoundStart() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // silent, all else works
+    s_underruns.store(0);
+    ResetLimiter();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return NoDevice();  // silent, all else works
     SDL_AudioSpec want = {};
     want.freq = KitMixRate;
     want.format = AUDIO_S16SYS;
     want.channels = KitMixChannels;
-    want.samples = 1024;
+    want.samples = MixChunkFrames;
     want.callback = AudioCallback;
-    SDL_AudioSpec have;
-    s_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (s_device) SDL_PauseAudioDevice(s_device, 0);
+    s_device = OpenDevice(&want);
+    if (!s_device) {
+        NoDevice();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    SDL_PauseAudioDevice(s_device, 0);
 }
 
 void KitSoundStop() {
-    StopLoader();
     if (s_device) SDL_CloseAudioDevice(s_device);
     s_device = 0;
+    StopWorker();
+    for (Stream& stream : s_streams) FreeStream(&stream);
     for (int i = 0; i < MaxSounds; i++) {
         free(s_sounds[i].samples);
         s_sounds[i] = Sound{};
         s_state[i].store(SoundEmpty, std::memory_order_relaxed);
     }
+    s_headFrames = DefaultHeadFrames;
+    s_underruns.store(0);
+    ResetLimiter();
 }

@@ -1,5 +1,7 @@
 #include "tools/toolscreen.h"
 
+#include "assets/asset_list.h"
+
 const char* const g_itemNames[InputItemCount] = {
     "[←]", "[→]", "[↑]", "[↓]", "【決定】[必殺剣]", "[ブレード左回転]", "[ブレード右回転]", "【タイトルに戻る】",
 };
@@ -16,7 +18,7 @@ KitColour ToolHeaderColour() { return GetColour(180, 180, 255); }
 KitColour ToolFooterColour() { return GetColour(255, 255, 0); }
 
 int StartToolWindow(const char* caption) {
-    SetWindowIcon(ToolIconId);
+    SetWindowIcon(IconResourceId);
     SetWindowCaption(caption);
     ChangeWindowMode(1);
     int result = KitInit();

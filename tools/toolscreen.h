@@ -7,7 +7,6 @@
 
 extern const char* const g_itemNames[InputItemCount];
 
-constexpr int ToolIconId = 333;
 constexpr int ToolColumnLabelX = 10;
 constexpr int ToolColumnTextX = 170;
 constexpr int ToolHeaderY = 10;

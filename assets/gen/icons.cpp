@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "assets/asset_list.h"
 #include "assets/gen/pictures.h"
 
 namespace {
-
-const int kIconResource = 333;
 
 bool WriteTable(const std::string& path, Canvas (*draw)(int), const std::vector<int>& sizes) {
     if (!MakeParentDirs(path)) return false;
@@ -23,7 +22,7 @@ bool WriteTable(const std::string& path, Canvas (*draw)(int), const std::vector<
     std::fprintf(f, "const KitIconImage kImages[] = {");
     for (int s : sizes) std::fprintf(f, "{%d, kIcon%d}, ", s, s);
     std::fprintf(f, "};\n}  // namespace\n\n");
-    std::fprintf(f, "extern const KitIconResource g_kitIconResources[] = {{%d, %zu, kImages}};\n", kIconResource,
+    std::fprintf(f, "extern const KitIconResource g_kitIconResources[] = {{%d, %zu, kImages}};\n", IconResourceId,
                  sizes.size());
     std::fprintf(f, "extern const int g_kitIconResourceCount = 1;\n");
     return std::fclose(f) == 0;

@@ -47,29 +47,41 @@ e2e_begin() {
     unset SDL_VIDEODRIVER
 }
 
-# e2e_start_xvfb: a display of our own on the first free number; sets DISPLAY.
+# e2e_launch_xvfb: a private Xvfb on a display number that Xvfb picks itself
+# (-displayfd), so servers started side by side never race for one; waits
+# until it takes connections, then sets DISPLAY and E2E_XVFB_PID. Returns 1
+# if it does not come up within a minute or dies on the way.
+e2e_launch_xvfb() {
+    local fifo fd line= i
+    fifo=$(mktemp -u "${TMPDIR:-/tmp}/korvel-xvfb.XXXXXX") || return 1
+    mkfifo -m 600 "$fifo" || return 1
+    # Opened both ways the fifo never blocks, whoever comes first.
+    exec {fd}<>"$fifo"
+    rm -f "$fifo"
+    # No reset when the last client leaves: a reset reopens the server's
+    # sockets, and a program that connects just then finds no display.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>&"$fd" {fd}>&- >/dev/null 2>&1 &
+    E2E_XVFB_PID=$!
+    for ((i = 0; i < 60; i++)); do
+        read -r -t 1 -u "$fd" line && break
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+    done
+    exec {fd}>&-
+    if [[ "$line" =~ ^[0-9]+$ ]]; then
+        export DISPLAY=":$line"
+        return 0
+    fi
+    kill "$E2E_XVFB_PID" 2>/dev/null
+    wait "$E2E_XVFB_PID" 2>/dev/null
+    E2E_XVFB_PID=
+    return 1
+}
+
+# e2e_start_xvfb: e2e_launch_xvfb for a test, which fails if Xvfb does not
+# come up.
 e2e_start_xvfb() {
     e2e_require Xvfb xwininfo
-    local n=150 i
-    while [ $n -lt 250 ]; do
-        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-            E2E_XVFB_PID=$!
-            for ((i = 0; i < 50; i++)); do
-                xwininfo -root -display ":$n" >/dev/null 2>&1 && break
-                kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
-                sleep 0.1
-            done
-            if xwininfo -root -display ":$n" >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            kill "$E2E_XVFB_PID" 2>/dev/null
-            E2E_XVFB_PID=
-        fi
-        n=$((n + 1))
-    done
-    e2e_skip "no free X display"
+    e2e_launch_xvfb || e2e_fail "Xvfb did not start"
 }
 
 # e2e_track PID: kill the process at the end if it is still there.
@@ -105,23 +117,37 @@ e2e_size() {
 e2e_hold() {
     xdotool keydown --window "$1" "$2" 2>/dev/null
     sleep "${3:-0.2}"
-    xdotool keyup --window "$1" "$2" 2>/dev/null
+    e2e_release "$1" "$2"
     return 0
+}
+
+# e2e_release WINDOW KEY: lets the key go on the window and in the server: a
+# program that ends on a key takes its window along, and the server, which
+# does not reset between programs, would keep the key down for the next one.
+e2e_release() {
+    xdotool keyup --window "$1" "$2" 2>/dev/null
+    xdotool keyup "$2" 2>/dev/null
 }
 
 # e2e_answer_question PID KEY: answers korvel's full-screen question with KEY
 # (Escape: No, Return: Yes) and prints the id of the game window. A busy
 # machine may show the box before it takes keys, so the key is sent again
-# while the box stays. Fails if no box, or no game window, appears.
+# while the box stays. Fails if no box, or no game window, appears within a
+# minute, or korvel ends.
 e2e_answer_question() {
     local pid=$1 key=$2 box game attempt
-    box=$(e2e_window_titled "スクリーン設定" 10) || return 1
-    for attempt in 1 2 3; do
-        e2e_hold "$box" "$key" 0.1
-        game=$(e2e_window_titled "Project KORVEL" 5) && { echo "$game"; return 0; }
+    box=$(e2e_window_titled "スクリーン設定" 60) || return 1
+    for ((attempt = 0; attempt < 20; attempt++)); do
+        e2e_window_exists "$box" && e2e_hold "$box" "$key" 0.1
+        game=$(e2e_window_titled "Project KORVEL" 3) && { echo "$game"; return 0; }
         kill -0 "$pid" 2>/dev/null || return 1
     done
     return 1
+}
+
+# e2e_window_exists WINDOW: true while the window is there.
+e2e_window_exists() {
+    xwininfo -id "$1" >/dev/null 2>&1
 }
 
 # e2e_end PID [SECONDS]: waits for a child of this shell to end and sets
@@ -140,12 +166,16 @@ e2e_end() {
     return 0
 }
 
-# e2e_wait_exit PID [SECONDS]: e2e_end that prints the exit code instead.
-# Inside $(...) the code comes from a subshell that is not the parent of PID;
-# prefer e2e_end.
-e2e_wait_exit() {
-    e2e_end "$@" || return 1
-    echo "$E2E_EXIT_CODE"
+# e2e_quit WINDOW PID [SECONDS]: holds F12 on the window until korvel (a
+# child of this shell) ends, however long a busy machine takes to see it
+# (60 s at most by default), and sets E2E_EXIT_CODE as e2e_end does.
+e2e_quit() {
+    local rc
+    xdotool keydown --window "$1" F12 2>/dev/null
+    e2e_end "$2" "${3:-60}"
+    rc=$?
+    e2e_release "$1" F12
+    return $rc
 }
 
 # e2e_shot WINDOW FILE: screenshot of a window.

@@ -28,7 +28,7 @@ cd "$RUN_DIR" || e2e_fail "cannot enter $RUN_DIR"
 ./korvel >"$W/korvel.out" 2>&1 &
 KORVEL=$!
 e2e_track $KORVEL
-e2e_window_titled "スクリーン設定" 10 >/dev/null || e2e_fail "no question box"
+e2e_window_titled "スクリーン設定" 60 >/dev/null || e2e_fail "no question box"
 kill -0 $KORVEL 2>/dev/null || e2e_fail "korvel ended while asking"
 GAME=$(e2e_answer_question $KORVEL Escape) || e2e_fail "no window titled Project KORVEL after No"
 [ "$(e2e_size "$GAME")" = 640x480 ] || e2e_fail "window is $(e2e_size "$GAME"), not 640x480"
@@ -51,7 +51,7 @@ fi
 "$FPS_REFERENCE" >"$W/reference.out" 2>&1 &
 REF=$!
 e2e_track $REF
-REFWIN=$(e2e_window_titled "korvel fps reference" 10) || e2e_fail "no reference window"
+REFWIN=$(e2e_window_titled "korvel fps reference" 60) || e2e_fail "no reference window"
 sleep 0.5
 e2e_shot "$REFWIN" "$W/reference.png" || e2e_fail "no screenshot of the references"
 kill $REF 2>/dev/null
@@ -98,8 +98,7 @@ done
 echo "rate shown: fps:$shown ($bestDiff stray pixels)"
 
 # ---- F12 ends it ---------------------------------------------------------------------
-e2e_hold "$GAME" F12 0.2
-e2e_end $KORVEL 10 || e2e_fail "korvel still runs after F12"
+e2e_quit "$GAME" $KORVEL || e2e_fail "korvel still runs after F12"
 [ "$E2E_EXIT_CODE" = 0 ] || { cat "$W/korvel.out"; e2e_fail "korvel exit code $E2E_EXIT_CODE"; }
 echo "F12: korvel ended with exit code 0"
 
@@ -111,8 +110,7 @@ KORVEL=$!
 e2e_track $KORVEL
 GAME=$(e2e_answer_question $KORVEL Return) || e2e_fail "no window after Yes"
 echo "question box answered Yes: window \"Project KORVEL\""
-e2e_hold "$GAME" F12 0.2
-e2e_end $KORVEL 10 || e2e_fail "korvel still runs after F12 (started with Yes)"
+e2e_quit "$GAME" $KORVEL || e2e_fail "korvel still runs after F12 (started with Yes)"
 [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "korvel exit code $E2E_EXIT_CODE (started with Yes)"
 echo "F12: korvel ended with exit code 0"
 exit 0

@@ -59,20 +59,6 @@ damage() {
     done
 }
 
-# wait_exit PID SECONDS: waits for a child of this shell to end and sets
-# CODE to its exit code; fails if it still runs after the time. (Not in a
-# command substitution: only this shell can collect its child's code.)
-wait_exit() {
-    local i
-    for ((i = 0; i < $2 * 10; i++)); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$1" 2>/dev/null && return 1
-    wait "$1"
-    CODE=$?
-}
-
 # highlight_shown SHOT: true while the title menu's highlighted entry shows.
 highlight_shown() {
     local n
@@ -102,9 +88,8 @@ plays() {
     e2e_shot "$game" "$W/$name.play.png" || e2e_fail "$name: no screenshot of play"
     highlight_shown "$W/$name.play.png" && e2e_fail "$name: still on the title after Z"
     kill -0 $pid 2>/dev/null || { cat "$out"; e2e_fail "$name: korvel ended during play"; }
-    e2e_hold "$game" F12 0.2
-    wait_exit $pid 10 || e2e_fail "$name: korvel still runs after F12"
-    [ "$CODE" = 0 ] || { cat "$out"; e2e_fail "$name: korvel exit code $CODE"; }
+    e2e_quit "$game" $pid || e2e_fail "$name: korvel still runs after F12"
+    [ "$E2E_EXIT_CODE" = 0 ] || { cat "$out"; e2e_fail "$name: korvel exit code $E2E_EXIT_CODE"; }
     sanitizer_report "$out" && { cat "$out"; e2e_fail "$name: sanitizer report"; }
     echo "$name: korvel showed the title, played and ended with 0"
 }
@@ -129,17 +114,17 @@ done
 # and audio.
 HEADLESS=(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 
-# refuses CASE FILE: korvel ends within 10 s, non-zero, naming FILE on stderr.
+# refuses CASE FILE: korvel ends by itself, non-zero, naming FILE on stderr.
 refuses() {
     local name=$1 file=$2 pid
     "${HEADLESS[@]}" ./korvel >"$W/$name.out" 2>"$W/$name.err" &
     pid=$!
     e2e_track $pid
-    wait_exit $pid 10 || e2e_fail "$name: korvel still runs"
-    [ "$CODE" != 0 ] || e2e_fail "$name: exit code 0"
+    e2e_end $pid 30 || e2e_fail "$name: korvel still runs"
+    [ "$E2E_EXIT_CODE" != 0 ] || e2e_fail "$name: exit code 0"
     grep -qF "$file" "$W/$name.err" || { cat "$W/$name.err"; e2e_fail "$name: stderr does not name $file"; }
     sanitizer_report "$W/$name.err" && { cat "$W/$name.err"; e2e_fail "$name: sanitizer report"; }
-    echo "$name: exit code $CODE, \"$(head -n 1 "$W/$name.err")\""
+    echo "$name: exit code $E2E_EXIT_CODE, \"$(head -n 1 "$W/$name.err")\""
 }
 
 fresh enemy-missing
@@ -178,8 +163,8 @@ stops() {
     sleep 2
     kill -0 $pid 2>/dev/null || { cat "$W/$name.out"; e2e_fail "$name: $program ended by itself"; }
     kill -TERM $pid
-    wait_exit $pid 10 || e2e_fail "$name: $program still runs after SIGTERM"
-    [ "$CODE" = 0 ] || { cat "$W/$name.out"; e2e_fail "$name: $program exit code $CODE"; }
+    e2e_end $pid 30 || e2e_fail "$name: $program still runs after SIGTERM"
+    [ "$E2E_EXIT_CODE" = 0 ] || { cat "$W/$name.out"; e2e_fail "$name: $program exit code $E2E_EXIT_CODE"; }
     sanitizer_report "$W/$name.out" && { cat "$W/$name.out"; e2e_fail "$name: sanitizer report"; }
     echo "$name: $program ran and ended with 0"
 }

@@ -130,8 +130,7 @@ echo "a minute of play: $shots screenshots, at most $best_enemies enemy and $bes
 
 # ---- F12 ends it -------------------------------------------------------------------------
 kill -0 $KORVEL 2>/dev/null || e2e_fail "korvel ended during play"
-e2e_hold "$GAME" F12 0.2
-code=$(e2e_wait_exit $KORVEL 10) || e2e_fail "korvel still runs after F12"
-[ "$code" = 0 ] || { cat "$W/korvel.out"; e2e_fail "korvel exit code $code"; }
+e2e_quit "$GAME" $KORVEL || e2e_fail "korvel still runs after F12"
+[ "$E2E_EXIT_CODE" = 0 ] || { cat "$W/korvel.out"; e2e_fail "korvel exit code $E2E_EXIT_CODE"; }
 echo "F12: korvel ended with exit code 0"
 exit 0

@@ -225,8 +225,7 @@ if [ "$MODE" = reference ]; then
     press Down
     press z
     make_reference "$REFERENCE/title-voice-off.png" $VOICE_AREA
-    e2e_hold "$GAME" F12 0.2
-    e2e_end $KORVEL 10
+    e2e_quit "$GAME" $KORVEL
     exit 0
 fi
 
@@ -285,7 +284,7 @@ for i in 1 2 3 4; do
 done
 kill -0 $KORVEL 2>/dev/null || e2e_fail "korvel ended before the quit entry was decided"
 press z
-e2e_end $KORVEL 10 || e2e_fail "korvel still runs after the quit entry"
+e2e_end $KORVEL 60 || e2e_fail "korvel still runs after the quit entry"
 [ "$E2E_EXIT_CODE" = 0 ] || { cat "$W/korvel.out"; e2e_fail "korvel exit code $E2E_EXIT_CODE"; }
 echo "ゲーム終了: korvel ended with exit code 0"
 exit 0

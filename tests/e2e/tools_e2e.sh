@@ -1,28 +1,21 @@
-#!/bin/sh
+#!/bin/bash
 # End to end: padsetup and padcheck under Xvfb with real X key events.
 #   tools_e2e.sh <folder holding padsetup and padcheck>
 # padsetup must assign eight keys pressed in turn and write KeyConfig.txt;
 # padcheck must show the mark on the rows whose keys are held and leave the
 # file alone. Exit 77 (skipped) when the X tools are missing.
 set -u
+. "$(dirname "$0")/harness.sh"
 
 RUN_DIR=${1:?usage: tools_e2e.sh RUN_DIR}
-for tool in Xvfb xdotool xwininfo import compare convert cc; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool not found"; exit 77; }
-done
-[ -x "$RUN_DIR/padsetup" ] && [ -x "$RUN_DIR/padcheck" ] || { echo "FAIL: no tools in $RUN_DIR"; exit 1; }
+e2e_require Xvfb xdotool xwininfo import compare convert cc
+[ -x "$RUN_DIR/padsetup" ] && [ -x "$RUN_DIR/padcheck" ] || e2e_fail "no tools in $RUN_DIR"
 
-WORK=$(mktemp -d /tmp/korvel-tools-e2e.XXXXXX)
-XVFB_PID=
+e2e_begin tools
+WORK=$E2E_WORK
 TOOL_PID=
 RC=
-cleanup() {
-    [ -n "$TOOL_PID" ] && kill -9 "$TOOL_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+fail() { e2e_fail "$*"; }
 
 # Closing a window as a user would: WM_DELETE_WINDOW, as a window manager sends it.
 cat > "$WORK/close.c" <<'CEOF'
@@ -44,31 +37,14 @@ int main(int argc, char** argv) {
     return 0;
 }
 CEOF
-cc -o "$WORK/close" "$WORK/close.c" -lX11 2>/dev/null || { echo "SKIP: cannot build the X close helper"; exit 77; }
+cc -o "$WORK/close" "$WORK/close.c" -lX11 2>/dev/null || e2e_skip "cannot build the X close helper"
 
-# A display of our own.
-n=90
-while [ $n -lt 140 ]; do
-    if [ ! -e /tmp/.X$n-lock ] && [ ! -e /tmp/.X11-unix/X$n ]; then
-        Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        i=0
-        while [ $i -lt 50 ] && ! xwininfo -root -display :$n >/dev/null 2>&1; do sleep 0.1; i=$((i + 1)); done
-        if xwininfo -root -display :$n >/dev/null 2>&1; then break; fi
-        kill "$XVFB_PID" 2>/dev/null
-        XVFB_PID=
-    fi
-    n=$((n + 1))
-done
-[ -n "$XVFB_PID" ] || { echo "SKIP: no free X display"; exit 77; }
-export DISPLAY=:$n
-export SDL_AUDIODRIVER=dummy
-unset SDL_VIDEODRIVER
+e2e_start_xvfb
 
 # The 640x480 window of process $1.
 window_of() {
     i=0
-    while [ $i -lt 200 ]; do
+    while [ $i -lt 600 ]; do
         for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
             if xwininfo -id "$w" | grep -q 'Width: 640' && xwininfo -id "$w" | grep -q 'Height: 480'; then
                 echo "$w"
@@ -84,7 +60,7 @@ window_of() {
 hold() {  # window key
     xdotool keydown --window "$1" "$2"
     sleep 0.3
-    xdotool keyup --window "$1" "$2" 2>/dev/null
+    e2e_release "$1" "$2"
     sleep 0.3
 }
 
@@ -94,14 +70,15 @@ start_tool() {
     rm -f "$WORK/$1.rc" "$WORK/$1.pid"
     ( "$RUN_DIR/$1" 2>"$WORK/$1.err" & echo $! > "$WORK/$1.pid"; wait $!; echo $? > "$WORK/$1.rc" ) &
     i=0
-    while [ ! -s "$WORK/$1.pid" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+    while [ ! -s "$WORK/$1.pid" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
     TOOL_PID=$(cat "$WORK/$1.pid")
+    e2e_track "$TOOL_PID"
 }
 
-# Waits up to 20 s for tool $1 to end; sets RC to its exit code.
+# Waits up to 60 s for tool $1 to end; sets RC to its exit code.
 wait_exit() {
     i=0
-    while [ ! -s "$WORK/$1.rc" ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done
+    while [ ! -s "$WORK/$1.rc" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
     [ -s "$WORK/$1.rc" ] || return 1
     RC=$(cat "$WORK/$1.rc")
     TOOL_PID=
@@ -129,14 +106,6 @@ echo "padsetup: eight keys assigned and saved"
 cp KeyConfig.txt "$WORK/saved.txt"
 start_tool padcheck
 W=$(window_of $TOOL_PID) || fail "padcheck shows no 640x480 window"
-sleep 0.5
-import -window "$W" "$WORK/idle.png" || fail "no screenshot"
-xdotool keydown --window "$W" Left
-xdotool keydown --window "$W" z
-sleep 0.5
-import -window "$W" "$WORK/held.png" || fail "no screenshot"
-xdotool keyup --window "$W" Left
-xdotool keyup --window "$W" z
 
 # The mark of row r: the 24x24 cell at x 400 of that row.
 mark() {  # picture row out
@@ -146,12 +115,42 @@ differs() {
     d=$(compare -metric AE "$1" "$2" null: 2>&1)
     [ "$d" != 0 ]
 }
-r=0
-while [ $r -lt 8 ]; do
-    mark "$WORK/idle.png" $r "$WORK/idle$r.png"
-    mark "$WORK/held.png" $r "$WORK/held$r.png"
-    r=$((r + 1))
+marks() {  # picture prefix: the eight cells as prefix0.png ... prefix7.png
+    r=0
+    while [ $r -lt 8 ]; do
+        mark "$1" $r "$2$r.png"
+        r=$((r + 1))
+    done
+}
+
+# Idle: once padcheck has drawn its list and two shots a moment apart agree.
+i=0
+while :; do
+    [ $i -lt 100 ] || fail "padcheck's screen never settled"
+    i=$((i + 1))
+    import -window "$W" "$WORK/before.png" && sleep 0.2 && import -window "$W" "$WORK/idle.png" || continue
+    differs "$WORK/before.png" "$WORK/idle.png" && continue
+    [ "$(convert "$WORK/idle.png" -format '%[fx:maxima > 0]' info:)" = 1 ] && break
 done
+marks "$WORK/idle.png" "$WORK/idle"
+
+# Held: once both held rows show a mark (a busy machine may take a while to
+# draw them), the marks are read.
+xdotool keydown --window "$W" Left
+xdotool keydown --window "$W" z
+i=0
+while [ $i -lt 100 ]; do
+    i=$((i + 1))
+    import -window "$W" "$WORK/held.png" || fail "no screenshot"
+    mark "$WORK/held.png" 0 "$WORK/held0.png"
+    mark "$WORK/held.png" 4 "$WORK/held4.png"
+    differs "$WORK/idle0.png" "$WORK/held0.png" && differs "$WORK/idle4.png" "$WORK/held4.png" && break
+    sleep 0.2
+done
+e2e_release "$W" Left
+e2e_release "$W" z
+marks "$WORK/held.png" "$WORK/held"
+
 for r in 1 2 3 4 5 6 7; do
     differs "$WORK/idle0.png" "$WORK/idle$r.png" && fail "row $r shows a mark with nothing held"
 done

@@ -1,7 +1,8 @@
 // The kit's sound loaders (WAV and Ogg Vorbis, told apart by their first
 // bytes) from arbitrary bytes. A sound that loads is played back and looped
 // through the mixer, so its length and loop points are used as the game uses
-// them.
+// them. Ogg tracks stream after a short head, as long music does, so the
+// worker's seeks and loop jumps meet the damage too.
 #include <cstdint>
 
 #include "kit/kit.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr const char* InputPath = "sound";
 constexpr int MixFrames = 4096;
+constexpr int StreamHeadFrames = 256;
 
 void PlayThrough(int handle) {
     int start = 0, end = 0, frames = 0;
@@ -23,8 +25,10 @@ void PlayThrough(int handle) {
     static int16_t mix[MixFrames * KitMixChannels];
     PlaySound(handle, KitPlayBack, 1);
     PlaySound(handle, KitPlayLoop, 1);
+    KitWaitForStreams();
     KitMixFrames(mix, MixFrames);
     PlaySound(handle, KitPlayBack, 0);
+    KitWaitForStreams();
     KitMixFrames(mix, MixFrames);
     StopSound(handle);
 }
@@ -40,6 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 static void RunInput(const uint8_t* data, size_t size) {
     FuzzWriteFile(InputPath, data, size);
+    KitSetStreamHeadFrames(StreamHeadFrames);
     const int handle = LoadSound(InputPath, 3, -1);
     if (handle >= 0) PlayThrough(handle);
     // Frees every sound; loading needs no device, so later inputs load alike.

@@ -229,4 +229,24 @@ TEST_F(BossTest, DeadBossBurstsEveryFlyingBulletIncludingItsOwn) {
     EXPECT_EQ(g_bullets[1].BurstFrame, 2.5);
 }
 
+// Counters that run for as long as the boss lives stop at the int32 limit
+// instead of overflowing.
+TEST_F(BossTest, ItsCountersStopAtTheInt32Limit) {
+    kd::g.recording = false;
+    Boss().BossTimer = INT32_MAX;  // a laser phase that never ends
+    AtLaserHeight(320.0);
+    Boss().BossTimer = INT32_MAX;
+    Boss().Frame = INT32_MAX;
+    ThinkBoss(Boss());
+    EXPECT_EQ(Boss().BossTimer, INT32_MAX);
+    EXPECT_EQ(Boss().Frame, INT32_MAX);
+    EXPECT_GT(LaserCount(), 0);
+
+    SetUp();
+    Boss().Frame = INT32_MAX;  // shooting phase
+    ThinkBoss(Boss());
+    EXPECT_EQ(Boss().Frame, INT32_MAX);
+    EXPECT_EQ(Boss().BossTimer, 1);
+}
+
 }  // namespace

@@ -210,14 +210,23 @@ TEST_F(EndScenesTest, CreditsDecideAndBackOnTheFirstFrameSoundTwice) {
 TEST_F(EndScenesTest, CreditsShowFourteenLines) {
     g_scene = SceneCredits;
     RunCreditsScene();
-    const auto texts = kd::CallsOf(kd::Op::DrawFontString);
+    const auto texts = kd::CallsOf(kd::Op::DrawFontStringFitted);
     ASSERT_EQ(texts.size(), static_cast<size_t>(CreditLineCount));
+    std::string all;
     for (int i = 0; i < CreditLineCount; ++i) {
         EXPECT_EQ(texts[i].i[0], 0);
         EXPECT_EQ(texts[i].i[1], 155 + 20 * i);
+        EXPECT_EQ(texts[i].i[5], 640 - 8) << "a line too long is narrowed to end 8 px inside";
         EXPECT_FALSE(texts[i].text.empty());
+        all += texts[i].text;
     }
     EXPECT_NE(texts[1].text.find("SDL2"), std::string::npos);
+    // Every library, font and program named comes with its home page.
+    for (const char* address :
+         {"www.libsdl.org", "xiph.org", "github.com/espeak-ng", "moji.or.jp/ipafont", "github.com/liberationfonts",
+          "libpng.org", "zlib.net", "freetype.org", "freedesktop.org/wiki/Software/fontconfig"}) {
+        EXPECT_NE(all.find(address), std::string::npos) << address;
+    }
     const int chara = FirstDrawOf(g_charaGraph);
     ASSERT_GE(chara, 0);
     const kd::Call& c = kd::g.calls[chara];
@@ -226,6 +235,35 @@ TEST_F(EndScenesTest, CreditsShowFourteenLines) {
     EXPECT_EQ(c.i[1], 0);
     EXPECT_EQ(c.i[2], 630);
     EXPECT_EQ(c.i[3], 480);
+}
+
+// Held for ever, or left for ever, the end scenes' counters stop at the int32
+// limit instead of overflowing.
+TEST_F(EndScenesTest, CountersStopAtTheInt32Limit) {
+    kd::g.recordDraws = false;
+    g_clearFrames = INT32_MAX;
+    RunClearScene();
+    EXPECT_EQ(g_clearFrames, INT32_MAX);
+    EXPECT_EQ(g_scene, SceneClear);
+
+    struct Case {
+        const char* name;
+        Scene scene;
+    } cases[] = {{"clear", SceneClear}, {"game over", SceneGameOver}};
+    for (const Case& c : cases) {
+        SetUp();
+        kd::g.recordDraws = false;
+        g_scene = c.scene;
+        g_clearFrames = 121;  // past the clear's wait
+        g_player.SpecialCount = INT32_MAX;
+        g_player.BackCount = INT32_MAX;
+        kd::PressKey(KeyEscape);
+        kd::PressKey(KeyX);  // the player's input keeps the special count held
+        kd::PressKey(KeyZ);
+        c.scene == SceneClear ? RunClearScene() : RunGameOverScene();
+        EXPECT_EQ(g_player.SpecialCount, INT32_MAX) << c.name;
+        EXPECT_EQ(g_player.BackCount, INT32_MAX) << c.name;
+    }
 }
 
 }  // namespace

@@ -290,4 +290,12 @@ TEST_F(FormationsTest, ChaserTurnsAndItsStrictLimits) {
     }
 }
 
+TEST_F(FormationsTest, ChaserFrameCountStopsAtTheInt32Limit) {
+    Enemy m = g_enemyTypes[4];
+    m.X = m.Y = 100.0;
+    m.Frame = INT32_MAX;
+    ThinkChaser(m);
+    EXPECT_EQ(m.Frame, INT32_MAX);
+}
+
 }  // namespace

@@ -469,6 +469,14 @@ TEST_F(FramePlay, PressHeldFromBeforeNeedsAReleaseFirst) {
     EXPECT_EQ(g_scene, SceneTitle);
 }
 
+TEST_F(FramePlay, BackHeldForEverNeverCountsAsANewPress) {
+    g_player.BackCount = INT32_MAX;
+    g_player.Keys[KeyEscape] = 1;
+    RunPlayScene();
+    EXPECT_EQ(g_player.BackCount, INT32_MAX);
+    EXPECT_EQ(g_scene, ScenePlay);
+}
+
 struct RecoveryCase {
     double hp, sp;
     int32_t state;

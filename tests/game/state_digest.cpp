@@ -16,6 +16,7 @@
 #include "game/init.h"
 #include "game/player.h"
 #include "game/sounds.h"
+#include "game/state.h"
 #include "game/title.h"
 #include "input/assignment.h"
 #include "input/padinput.h"
@@ -71,7 +72,11 @@ void Players(Digest& d, const Player& p) {
     d.Handle(p.Graph);
     d.Int(p.W);
     d.Int(p.H);
-    d.Bytes(p.Keys, sizeof p.Keys);
+    // The loop's exit request counts as F12 held, which it once was.
+    uint8_t keys[sizeof p.Keys];
+    std::memcpy(keys, p.Keys, sizeof keys);
+    keys[KeyF12] |= g_run.quitRequested;
+    d.Bytes(keys, sizeof keys);
     d.Int(p.PadMask);
     d.Int(p.BladeLeftCount);
     d.Int(p.BladeRightCount);

@@ -69,7 +69,7 @@ protected:
 
     const kd::Call* FindText(const std::string& text) {
         for (const kd::Call& c : kd::g.calls) {
-            if (c.op == kd::Op::DrawFontString && c.text == text) return &c;
+            if ((c.op == kd::Op::DrawFontString || c.op == kd::Op::DrawFontStringFitted) && c.text == text) return &c;
         }
         return nullptr;
     }
@@ -117,6 +117,12 @@ TEST_F(TitleTest, FirstFrameShowsTheWholeScreen) {
         {"クレジット", 50, 275, white, g_fontMenu},
         {"ゲーム終了", 50, 295, white, g_fontMenu},
     };
+    // The title alone is fitted: it ends at least 8 px inside the right edge.
+    const kd::Call* title = FindText("Project KORVEL");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->op, kd::Op::DrawFontStringFitted);
+    EXPECT_EQ(title->i[5], 640 - 8 - (640 - 14 * 8) / 2);
+    EXPECT_EQ(kd::CallsOf(kd::Op::DrawFontStringFitted).size(), 1u);
     for (const Line& line : lines) {
         const kd::Call* c = FindText(line.text);
         ASSERT_NE(c, nullptr) << line.text;
@@ -294,12 +300,15 @@ TEST_F(TitleTest, RankingEntryOnlySpeaksWhenVoicesAreOn) {
     }
 }
 
-TEST_F(TitleTest, QuitEntrySetsTheF12Entry) {
+TEST_F(TitleTest, QuitEntryEndsTheLoopAtTheNextFrame) {
     g_menuSelection = 4;
     Frame({{KeyZ}, 0});
-    EXPECT_EQ(g_player.Keys[KeyF12], 1);
     EXPECT_EQ(PlayedSounds(), std::vector<int>{g_seLightning});
     EXPECT_EQ(g_scene, SceneTitle);
+    kd::g.calls.clear();
+    kd::g.recordDraws = true;
+    EXPECT_FALSE(RunFrame());
+    EXPECT_EQ(kd::CountOf(kd::Op::FlipScreen), 0);  // no scene ran
 }
 
 TEST_F(TitleTest, NewGameSetsEveryStartValue) {

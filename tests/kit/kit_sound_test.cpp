@@ -1,5 +1,8 @@
-// The mixer rendered into a buffer: buffers per handle, saturation, live
-// volume, looping and the Ogg loop points.
+// The mixer rendered into a buffer: buffers per handle, the limiter, live
+// volume, looping, the Ogg loop points and streamed tracks.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "assets/asset_list.h"
@@ -16,9 +19,9 @@ protected:
     }
 };
 
-// A 16-bit stereo WAV at the mix rate: first frames at `first`, the rest at
-// `rest`.
-int LoadWav(const char* name, int frames, int16_t first, int firstFrames, int16_t rest) {
+// A 16-bit stereo WAV at the mix rate, sample(i) on both channels of frame i.
+template <typename Sample>
+int LoadWavOf(const char* name, int frames, Sample sample) {
     std::string path = ScratchPath(name);
     FILE* f = fopen(path.c_str(), "wb");
     auto u32 = [&](uint32_t v) { fwrite(&v, 4, 1, f); };
@@ -37,7 +40,7 @@ int LoadWav(const char* name, int frames, int16_t first, int firstFrames, int16_
     fwrite("data", 1, 4, f);
     u32(bytes);
     for (int i = 0; i < frames; i++) {
-        int16_t v = i < firstFrames ? first : rest;
+        int16_t v = sample(i);
         fwrite(&v, 2, 1, f);
         fwrite(&v, 2, 1, f);
     }
@@ -47,9 +50,18 @@ int LoadWav(const char* name, int frames, int16_t first, int firstFrames, int16_
     return handle;
 }
 
+// First frames at `first`, the rest at `rest`.
+int LoadWav(const char* name, int frames, int16_t first, int firstFrames, int16_t rest) {
+    return LoadWavOf(name, frames, [=](int i) { return i < firstFrames ? first : rest; });
+}
+
+// The mix as heard from now on. The limiter delays the mix by
+// KitMixDelayFrames, so that many frames more are mixed and the first of them
+// (what was summed before now) dropped; the plays advance by as much more.
 std::vector<int16_t> Mix(int frames) {
-    std::vector<int16_t> out(frames * 2);
-    KitMixFrames(out.data(), frames);
+    std::vector<int16_t> out((frames + KitMixDelayFrames) * 2);
+    KitMixFrames(out.data(), frames + KitMixDelayFrames);
+    out.erase(out.begin(), out.begin() + KitMixDelayFrames * 2);
     return out;
 }
 
@@ -76,19 +88,118 @@ TEST_F(KitSound, EachPlayRestartsTheNextBufferFromTheTop) {
     EXPECT_EQ(Mix(1)[0], 1000 + 1000 + 1000);
 }
 
-TEST_F(KitSound, MixSaturatesInsteadOfWrapping) {
-    struct Case {
-        int16_t value;
-        int16_t expected;
-    };
-    const Case cases[] = {{20000, 32767}, {-20000, -32768}, {10000, 30000}};
-    for (const Case& c : cases) {
-        int se = LoadWav("loud.wav", 1000, c.value, 1000, c.value);
-        ASSERT_GE(se, 0);
-        for (int i = 0; i < 3; i++) PlaySound(se, KitPlayBack, 1);
-        EXPECT_EQ(Mix(10)[5], c.expected) << c.value;
-        StopSound(se);
+// The mix as summed: plays of handle begin at the given frames (ascending);
+// the limiter's delay is taken out, so out[i] is what frame i sounds as.
+std::vector<int16_t> MixWithPlays(int handle, const std::vector<int>& starts, int frames) {
+    std::vector<int16_t> out((frames + KitMixDelayFrames) * 2);
+    int at = 0;
+    for (int start : starts) {
+        KitMixFrames(out.data() + at * 2, start - at);
+        PlaySound(handle, KitPlayBack, 1);
+        at = start;
     }
+    KitMixFrames(out.data() + at * 2, frames + KitMixDelayFrames - at);
+    out.erase(out.begin(), out.begin() + KitMixDelayFrames * 2);
+    return out;
+}
+
+// Silence long enough for the limiter to come back to a gain of one.
+void LetTheGainRecover(int handle) {
+    StopSound(handle);
+    std::vector<int16_t> rest(2 * 70000);
+    KitMixFrames(rest.data(), 70000);
+}
+
+// Sums beyond the 16-bit range come out turned down, just below full scale,
+// never louder than the sum and never of the other sign; a sum that fits, or
+// a lone sound up to full scale, comes out bit for bit.
+TEST_F(KitSound, LoudSumsStayBelowFullScaleAndWhatFitsPassesUnchanged) {
+    using Wave = int16_t (*)(int);
+    struct Case {
+        const char* what;
+        Wave wave;
+        std::vector<int> starts;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"three DC plays at 20000", [](int) -> int16_t { return 20000; }, {0, 300, 600}, false},
+        {"three DC plays at -20000", [](int) -> int16_t { return -20000; }, {0, 300, 600}, false},
+        {"three sines at 25000",
+         [](int i) { return (int16_t)std::lround(25000 * std::sin(6.283185307179586 * i / 97.0)); },
+         {0, 300, 600},
+         false},
+        {"three DC plays at 10000 (sum 30000)", [](int) -> int16_t { return 10000; }, {0, 300, 600}, true},
+        {"one sine at full scale",
+         [](int i) { return (int16_t)std::lround(32767 * std::sin(6.283185307179586 * i / 50.0)); },
+         {0},
+         true},
+        {"one square touching both ends",
+         [](int i) -> int16_t { return i % 4 == 0 ? 32767 : (i % 4 == 2 ? -32768 : 0); },
+         {100},
+         true},
+    };
+    constexpr int Frames = 4000;
+    for (const Case& c : cases) {
+        int se = LoadWavOf("wave.wav", Frames, c.wave);
+        ASSERT_GE(se, 0) << c.what;
+        std::vector<int> sum(Frames);
+        for (int start : c.starts)
+            for (int i = start; i < Frames; i++) sum[i] += c.wave(i - start);
+        std::vector<int16_t> out = MixWithPlays(se, c.starts, Frames);
+        int loudest = 0, louder = 0, flipped = 0, changed = 0;
+        for (int i = 0; i < Frames; i++) {
+            const int v = out[i * 2];
+            loudest = std::max(loudest, std::abs(v));
+            louder += std::abs(v) > std::abs(sum[i]) + 1;
+            flipped += (int64_t)v * sum[i] < 0;
+            changed += v != sum[i] || out[i * 2 + 1] != v;
+        }
+        if (c.fits) {
+            EXPECT_EQ(changed, 0) << c.what;
+        } else {
+            EXPECT_LT(loudest, 32767) << c.what;
+            EXPECT_GT(loudest, 31000) << c.what;  // turned down no further than needed
+            EXPECT_EQ(louder, 0) << c.what;
+            EXPECT_EQ(flipped, 0) << c.what;
+        }
+        LetTheGainRecover(se);
+    }
+}
+
+// Music at 20000 and an effect at 20000 on top of it from frame 2000 to
+// 4000: the gain (the mix over the sum) falls in a ramp of KitMixDelayFrames
+// ahead of the onset, holds the pair just below full scale and afterwards
+// climbs back to exactly one, smoothly.
+TEST_F(KitSound, TheGainRampsDownBeforeALoudOnsetAndClimbsBackSmoothly) {
+    int bgm = LoadWav("music.wav", 1000, 20000, 1000, 20000);
+    int se = LoadWav("effect.wav", 2000, 20000, 2000, 20000);
+    ASSERT_GE(bgm, 0);
+    ASSERT_GE(se, 0);
+    constexpr int Onset = 2000, End = 4000, Frames = 60000;
+    PlaySound(bgm, KitPlayLoop, 1);
+    std::vector<int16_t> out = MixWithPlays(se, {Onset}, Frames);
+    std::vector<double> gain(Frames);
+    for (int i = 0; i < Frames; i++) gain[i] = out[i * 2] / (i >= Onset && i < End ? 40000.0 : 20000.0);
+
+    for (int i = 0; i < Onset - KitMixDelayFrames; i++) ASSERT_EQ(out[i * 2], 20000) << i;
+    for (int i = Onset; i < End; i++) {
+        ASSERT_LE(out[i * 2], 32113) << i;
+        ASSERT_GT(out[i * 2], 31000) << i;
+    }
+    double steepest = 0.0;
+    for (int i = 1; i < Frames; i++) steepest = std::max(steepest, std::fabs(gain[i] - gain[i - 1]));
+    EXPECT_LE(steepest, 1.0 / KitMixDelayFrames);
+    // Back up: never falling, no faster than over 0.05 s to 99 %, at one within a second.
+    int backAt = -1, nearlyAt = -1;
+    for (int i = End + 1; i < Frames; i++) {
+        ASSERT_GE(gain[i], gain[i - 1]) << i;
+        if (nearlyAt < 0 && gain[i] >= 0.99) nearlyAt = i;
+        if (backAt < 0 && out[i * 2] == 20000) backAt = i;
+    }
+    EXPECT_GT(nearlyAt - End, KitMixRate / 20);
+    ASSERT_GT(backAt, 0);
+    EXPECT_LT(backAt - End, KitMixRate);
+    for (int i = backAt; i < Frames; i++) ASSERT_EQ(out[i * 2], 20000) << i;
 }
 
 TEST_F(KitSound, VolumeAppliesAtOnceAndStaysForLaterPlays) {
@@ -276,22 +387,200 @@ TEST_F(KitSound, ShutDownDuringDecodesIsCleanAndTheKitLoadsAgain) {
     EXPECT_NEAR(frames, 22050, 64);
 }
 
+// ---- Long tracks stream ---------------------------------------------------------------
+
+// One file loaded twice: decoded whole, and streamed after its first frames.
+struct BothWays {
+    int whole, streamed;
+};
+constexpr int StreamHead = 2000;
+
+BothWays LoadBothWays(const char* name) {
+    BothWays both;
+    both.whole = LoadOgg(name);
+    KitSetStreamHeadFrames(StreamHead);
+    both.streamed = LoadOgg(name);
+    KitSetStreamHeadFrames(0);
+    KitWaitForStreams();
+    return both;
+}
+
+// Mix(frames) in steps the worker keeps up with, as it does with the device.
+std::vector<int16_t> MixStreams(int frames) {
+    const int total = frames + KitMixDelayFrames;
+    std::vector<int16_t> out(total * 2);
+    for (int done = 0; done < total;) {
+        KitWaitForStreams();
+        const int step = std::min(total - done, 8192);
+        KitMixFrames(out.data() + done * 2, step);
+        done += step;
+    }
+    out.erase(out.begin(), out.begin() + KitMixDelayFrames * 2);
+    return out;
+}
+
+// Every way the game and the kit play a track sounds the same, sample for
+// sample, whether the track streams or lies decoded: loops (the loop of
+// loop44.ogg runs from 11025 to 16537), ends, volume, stop and resume, three
+// plays at once.
+TEST_F(KitSound, AStreamedTrackSoundsAsTheTrackDecodedWhole) {
+    struct Case {
+        const char* what;
+        std::vector<int16_t> (*play)(int handle);
+    };
+    const Case cases[] = {
+        {"looped over several loop ends",
+         [](int h) {
+             PlaySound(h, KitPlayLoop, 1);
+             return MixStreams(40000);
+         }},
+        {"played back to its end",
+         [](int h) {
+             PlaySound(h, KitPlayBack, 1);
+             std::vector<int16_t> out = MixStreams(24000);
+             out.push_back((int16_t)IsSoundPlaying(h));
+             return out;
+         }},
+        {"volume turned down and up while it loops",
+         [](int h) {
+             PlaySound(h, KitPlayLoop, 1);
+             std::vector<int16_t> out = MixStreams(5000);
+             SetSoundVolume(100, h);
+             std::vector<int16_t> more = MixStreams(15000);
+             SetSoundVolume(255, h);
+             std::vector<int16_t> last = MixStreams(10000);
+             out.insert(out.end(), more.begin(), more.end());
+             out.insert(out.end(), last.begin(), last.end());
+             return out;
+         }},
+        {"stopped and resumed, then played from the top",
+         [](int h) {
+             PlaySound(h, KitPlayLoop, 1);
+             std::vector<int16_t> out = MixStreams(13000);
+             StopSound(h);
+             std::vector<int16_t> more = MixStreams(1000);
+             PlaySound(h, KitPlayLoop, 0);
+             std::vector<int16_t> resumed = MixStreams(20000);
+             StopSound(h);
+             PlaySound(h, KitPlayLoop, 1);
+             std::vector<int16_t> again = MixStreams(20000);
+             for (auto* part : {&more, &resumed, &again}) out.insert(out.end(), part->begin(), part->end());
+             return out;
+         }},
+        {"three plays at once, a fourth restarting the first",
+         [](int h) {
+             std::vector<int16_t> out;
+             for (int i = 0; i < 4; i++) {
+                 PlaySound(h, KitPlayLoop, 1);
+                 std::vector<int16_t> part = MixStreams(7000);
+                 out.insert(out.end(), part.begin(), part.end());
+             }
+             return out;
+         }},
+        {"a looped play resumed as a back play goes on to the end",
+         [](int h) {
+             PlaySound(h, KitPlayLoop, 1);
+             std::vector<int16_t> out = MixStreams(30000);
+             StopSound(h);
+             PlaySound(h, KitPlayBack, 0);
+             std::vector<int16_t> rest = MixStreams(30000);
+             out.insert(out.end(), rest.begin(), rest.end());
+             out.push_back((int16_t)IsSoundPlaying(h));
+             return out;
+         }},
+    };
+    for (const Case& c : cases) {
+        BothWays both = LoadBothWays("loop44.ogg");
+        ASSERT_EQ(KitSoundIsStreamed(both.whole), 0);
+        ASSERT_EQ(KitSoundIsStreamed(both.streamed), 1);
+        std::vector<int16_t> whole = c.play(both.whole);
+        LetTheGainRecover(both.whole);
+        std::vector<int16_t> streamed = c.play(both.streamed);
+        LetTheGainRecover(both.streamed);
+        EXPECT_GT(CountNonZero(whole), 10000) << c.what;
+        EXPECT_TRUE(whole == streamed) << c.what;
+    }
+    EXPECT_EQ(KitMixUnderruns(), 0);
+}
+
+// A worker that falls behind: the head sounds, then the play waits (counted
+// as an underrun) and goes on from where it waited to the track's end,
+// nothing skipped or cut short.
+TEST_F(KitSound, AStreamThatRunsDryWaitsAndIsCounted) {
+    BothWays both = LoadBothWays("loop44.ogg");
+    PlaySound(both.whole, KitPlayBack, 1);
+    std::vector<int16_t> reference = MixStreams(24000);  // to its end (22050) and after
+    LetTheGainRecover(both.whole);
+    EXPECT_EQ(KitMixUnderruns(), 0);
+
+    KitHoldSoundLoads(1);
+    PlaySound(both.streamed, KitPlayBack, 1);
+    std::vector<int16_t> dry = Mix(3000);
+    EXPECT_GT(KitMixUnderruns(), 0);
+    EXPECT_EQ(IsSoundPlaying(both.streamed), 1);
+    EXPECT_TRUE(std::equal(dry.begin(), dry.begin() + StreamHead * 2, reference.begin()));
+    EXPECT_EQ(CountNonZero(std::vector<int16_t>(dry.begin() + StreamHead * 2, dry.end())), 0);
+
+    const long underruns = KitMixUnderruns();
+    KitWaitForStreams();
+    std::vector<int16_t> after = MixStreams(24000 - StreamHead);
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), reference.begin() + StreamHead * 2));
+    EXPECT_EQ(IsSoundPlaying(both.streamed), 0);
+    EXPECT_EQ(KitMixUnderruns(), underruns);
+}
+
 }  // namespace
 
 namespace {
 
-TEST(KitSoundSilent, WithoutAnAudioDeviceEverythingElseWorks) {
-    UseHeadlessDrivers();
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    ChangeWindowMode(1);
-    ASSERT_EQ(KitInit(), 0);
-    int se = LoadWav("silent.wav", 100, 500, 100, 500);
-    ASSERT_GE(se, 0);
-    EXPECT_EQ(PlaySound(se, KitPlayBack, 1), 0);
-    EXPECT_EQ(SetSoundVolume(255, se), 0);
-    EXPECT_EQ(Mix(1)[0], 500);
-    EXPECT_EQ(DrawPixel(0, 0, 0xFFFFFF), 0);
-    KitShutdown();
+// What a program writes to stderr while the kit starts.
+std::string StartKitCapturingStderr() {
+    std::string path = ScratchPath("stderr.txt");
+    fflush(stderr);
+    int saved = dup(2);
+    FILE* capture = fopen(path.c_str(), "w+");
+    dup2(fileno(capture), 2);
+    EXPECT_EQ(KitInit(), 0);
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string text;
+    rewind(capture);
+    for (int c; (c = fgetc(capture)) != EOF;) text += (char)c;
+    fclose(capture);
+    remove(path.c_str());
+    return text;
+}
+
+// No sound device, whatever the reason: one line says so, the program plays
+// silent, everything else works. ALSA with an empty configuration has no
+// device on any machine, and reports that in lines of its own.
+TEST(KitSoundSilent, WithoutAnAudioDeviceOneLineSaysSoAndEverythingElseWorks) {
+    struct Case {
+        const char* driver;
+        const char* alsaConfig;
+    };
+    const std::string empty = ScratchPath("empty-alsa.conf");
+    fclose(fopen(empty.c_str(), "w"));
+    const Case cases[] = {{"no-such-driver", nullptr}, {"alsa", empty.c_str()}};
+    for (const Case& c : cases) {
+        UseHeadlessDrivers();
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        if (c.alsaConfig) setenv("ALSA_CONFIG_PATH", c.alsaConfig, 1);
+        ChangeWindowMode(1);
+        const std::string said = StartKitCapturingStderr();
+        unsetenv("ALSA_CONFIG_PATH");
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.driver << ":\n" << said;
+        EXPECT_NE(said.find("no sound device, playing silent"), std::string::npos) << c.driver << ":\n" << said;
+        int se = LoadWav("silent.wav", 100, 500, 100, 500);
+        ASSERT_GE(se, 0);
+        EXPECT_EQ(PlaySound(se, KitPlayBack, 1), 0);
+        EXPECT_EQ(SetSoundVolume(255, se), 0);
+        EXPECT_EQ(Mix(1)[0], 500);
+        EXPECT_EQ(DrawPixel(0, 0, 0xFFFFFF), 0);
+        KitShutdown();
+    }
+    remove(empty.c_str());
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // Under a private Xvfb with real X input: the Yes/No question box answered
 // with Return and Escape, the window's size in each mode and keys held before
 // the window opens or gets the focus. Without a display the box fails at once.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +18,7 @@
 
 // After the tests' own headers: Xlib's macros (None, Bool) stay out of them.
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -22,6 +28,34 @@ const char* const Question = "フルスクリーンモードで起動します�
 bool OnPath(const char* tool) {
     std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
     return system(command.c_str()) == 0;
+}
+
+// Bounds for what a busy machine may take; the waits end as soon as their
+// condition holds.
+constexpr int XvfbStartSeconds = 60;
+constexpr int ChildTenths = 600;
+
+// The display number that Xvfb writes to its -displayfd once it takes
+// connections, as ":N"; "" if it closes the pipe or says nothing in time.
+std::string ReadDisplay(int fd) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(XvfbStartSeconds);
+    std::string number;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return "";
+        pollfd p = {fd, POLLIN, 0};
+        const int ready = poll(&p, 1, (int)left);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return "";
+        char c;
+        const ssize_t n = read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return "";
+        if (c == '\n') return number.empty() ? "" : ":" + number;
+        if (!std::isdigit((unsigned char)c)) return "";
+        number += c;
+    }
 }
 
 // Waits for a child for up to the given tenths of a second; kills it after.
@@ -37,14 +71,17 @@ int WaitChild(pid_t pid, int tenths, void (*tick)(void*) = nullptr, void* arg = 
     return -2;  // hung
 }
 
-pid_t AskInChild(const char* display) {
+pid_t AskInChild(const char* display, const char* driver = nullptr) {
     pid_t pid = fork();
     if (pid == 0) {
         if (display)
             setenv("DISPLAY", display, 1);
         else
             unsetenv("DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
+        if (driver)
+            setenv("SDL_VIDEODRIVER", driver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
         _exit(AskYesNo(Caption, Question));
     }
     return pid;
@@ -62,6 +99,8 @@ protected:
         if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwininfo"))
             GTEST_SKIP() << "Xvfb, xdotool or xwininfo missing";
         // Xvfb picks a free display itself and writes its number to the pipe.
+        // It must not reset when its last client goes: a program started
+        // right then could not connect.
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         xvfb_ = fork();
@@ -69,17 +108,14 @@ protected:
             close(fds[0]);
             freopen("/dev/null", "w", stderr);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   (char*)nullptr);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "800x600x24", "-nolisten",
+                   "tcp", (char*)nullptr);
             _exit(127);
         }
         close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        display_ = ReadDisplay(fds[0]);
         close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_ = ":" + number;
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     }
     void TearDown() override {
         if (xvfb_ > 0) {
@@ -90,43 +126,6 @@ protected:
     std::string display_;
     pid_t xvfb_ = -1;
 };
-
-struct Press {
-    const std::string* display;
-    const char* key;
-};
-
-// Finds the box by its caption and sends it the key; the box may not be up yet.
-void PressKey(void* arg) {
-    const Press* press = (const Press*)arg;
-    std::string find = "xwininfo -display " + *press->display + " -root -tree 2>/dev/null | awk '/\"" + Caption +
-                       "\"/{print $1; exit}'";
-    FILE* pipe = popen(find.c_str(), "r");
-    char window[64] = "";
-    if (pipe) {
-        if (!fgets(window, sizeof window, pipe)) window[0] = '\0';
-        pclose(pipe);
-    }
-    std::string id(window);
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-    if (id.empty()) return;
-    std::string send =
-        "DISPLAY=" + *press->display + " xdotool key --window " + id + " " + press->key + " >/dev/null 2>&1";
-    system(send.c_str());
-}
-
-TEST_F(KitUnderXvfb, ReturnAnswersYesAndEscapeNo) {
-    struct Case {
-        const char* key;
-        int answer;
-    };
-    const Case cases[] = {{"Return", KitAnswerYes}, {"Escape", KitAnswerNo}};
-    for (const Case& c : cases) {
-        pid_t pid = AskInChild(display_.c_str());
-        Press press = {&display_, c.key};
-        EXPECT_EQ(WaitChild(pid, 150, PressKey, &press), c.answer) << c.key;
-    }
-}
 
 // The size xwininfo gives for a window, "WxH", or "" when there is none.
 std::string XSize(const std::string& display, const std::string& what) {
@@ -157,6 +156,133 @@ std::string WindowId(const std::string& display, const char* title) {
     return id;
 }
 
+struct Answer {
+    const std::string* display;
+    const char* action;  // xdotool's arguments; %W the box, %X %Y a point in it
+    int fromRight, fromBottom;
+};
+
+// Finds the box by its caption and acts on it; the box may not be up yet.
+void AnswerBox(void* arg) {
+    const Answer* answer = (const Answer*)arg;
+    std::string id = WindowId(*answer->display, Caption);
+    if (id.empty()) return;
+    int w = 0, h = 0;
+    if (sscanf(XSize(*answer->display, "-id " + id).c_str(), "%dx%d", &w, &h) != 2) return;
+    std::string action = answer->action;
+    const std::pair<const char*, std::string> fields[] = {
+        {"%W", id}, {"%X", std::to_string(w - answer->fromRight)}, {"%Y", std::to_string(h - answer->fromBottom)}};
+    for (const auto& f : fields) {
+        size_t at = action.find(f.first);
+        if (at != std::string::npos) action.replace(at, 2, f.second);
+    }
+    std::string send = "DISPLAY=" + *answer->display + " xdotool " + action + " >/dev/null 2>&1";
+    system(send.c_str());
+}
+
+// Return is Yes and Escape No, as is a click on either button (Yes left of
+// No in the bottom right corner).
+TEST_F(KitUnderXvfb, TheQuestionIsAnsweredByKeyOrButton) {
+    struct Case {
+        const char* name;
+        const char* action;
+        int fromRight, fromBottom;
+        int answer;
+    };
+    const Case cases[] = {
+        {"Return", "key --window %W Return", 0, 0, KitAnswerYes},
+        {"Escape", "key --window %W Escape", 0, 0, KitAnswerNo},
+        {"a click on No", "mousemove --window %W %X %Y click 1", 50, 28, KitAnswerNo},
+        {"a click on Yes", "mousemove --window %W %X %Y click 1", 150, 28, KitAnswerYes},
+    };
+    for (const Case& c : cases) {
+        pid_t pid = AskInChild(display_.c_str());
+        Answer answer = {&display_, c.action, c.fromRight, c.fromBottom};
+        EXPECT_EQ(WaitChild(pid, ChildTenths, AnswerBox, &answer), c.answer) << c.name;
+    }
+}
+
+// A question box on a driver that shows nothing could never be answered.
+TEST_F(KitUnderXvfb, TheQuestionFailsAtOnceWhereNothingIsShown) {
+    const char* drivers[] = {"dummy", "offscreen"};
+    for (const char* driver : drivers) {
+        pid_t pid = AskInChild(display_.c_str(), driver);
+        EXPECT_EQ(WaitChild(pid, 100), KitAnswerFailed) << driver;
+    }
+}
+
+// The white pixels of each row across the blue disc at the left of a window
+// (the buttons lie to the right), once it is drawn; empty if it never is.
+std::vector<int> MarkRowsOnTheDisc(const std::string& display, const std::string& id) {
+    std::vector<int> widths;
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return widths;
+    Window window = (Window)strtoul(id.c_str(), nullptr, 0);
+    for (int attempt = 0; attempt < 100 && widths.empty(); attempt++, usleep(100000)) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(x, window, &attributes)) continue;
+        XImage* image = XGetImage(x, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        if (!image) continue;
+        auto blue = [&](int px, int py) {
+            unsigned long p = XGetPixel(image, px, py);
+            int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            return b > r + 80 && b > g + 60;
+        };
+        int left = attributes.width, right = -1, top = attributes.height, bottom = -1;
+        for (int py = 0; py < attributes.height; py++) {
+            for (int px = 0; px < attributes.width / 3; px++) {
+                if (!blue(px, py)) continue;
+                left = std::min(left, px);
+                right = std::max(right, px);
+                top = std::min(top, py);
+                bottom = std::max(bottom, py);
+            }
+        }
+        // Round and of icon size: drawn.
+        if (right - left >= 20 && std::abs((right - left) - (bottom - top)) <= 2) {
+            for (int py = top; py <= bottom; py++) {
+                int n = 0;
+                for (int px = left; px <= right; px++) n += (XGetPixel(image, px, py) & 0xFFFFFF) == 0xFFFFFF;
+                widths.push_back(n);
+            }
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(x);
+    return widths;
+}
+
+// The box shows a blue disc at its left with a white question mark, whose
+// widest row is its hook at the top (an information sign is a narrow dot
+// over a stem).
+TEST_F(KitUnderXvfb, TheQuestionShowsTheQuestionIcon) {
+    pid_t pid = AskInChild(display_.c_str());
+    std::string id;
+    for (int i = 0; i < ChildTenths && id.empty(); i++, usleep(100000)) id = WindowId(display_, Caption);
+    std::vector<int> widths = id.empty() ? std::vector<int>() : MarkRowsOnTheDisc(display_, id);
+    Answer escape = {&display_, "key --window %W Escape", 0, 0};
+    EXPECT_EQ(WaitChild(pid, ChildTenths, AnswerBox, &escape), KitAnswerNo);
+    ASSERT_FALSE(id.empty()) << "no box";
+    ASSERT_FALSE(widths.empty()) << "no disc";
+
+    int first = -1, last = -1, widest = 0, widestRow = 0;
+    for (int row = 0; row < (int)widths.size(); row++) {
+        if (!widths[row]) continue;
+        if (first < 0) first = row;
+        last = row;
+        if (widths[row] > widest) {
+            widest = widths[row];
+            widestRow = row;
+        }
+    }
+    ASSERT_GE(first, 0) << "no mark on the disc";
+    EXPECT_LT(widestRow, (first + last) / 2) << "the widest row lies in the upper half";
+    int gap = 0;
+    for (int row = first; row <= last; row++) gap += widths[row] == 0;
+    EXPECT_GT(gap, 0) << "the dot stands apart";
+    EXPECT_GE(widest, 2 * widths[last]) << "the hook is wider than the dot";
+}
+
 TEST_F(KitUnderXvfb, FullScreenFillsTheDesktopAndWindowedIs640x480) {
     struct Case {
         int windowed;
@@ -168,26 +294,38 @@ TEST_F(KitUnderXvfb, FullScreenFillsTheDesktopAndWindowedIs640x480) {
         {1, "kit window", "640x480"},
     };
     for (const Case& c : cases) {
+        // The window stays until the parent has looked: closing `done`
+        // tells the child to shut down.
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
         pid_t pid = fork();
         if (pid == 0) {
+            close(done[1]);
+            fcntl(done[0], F_SETFL, O_NONBLOCK);
             setenv("DISPLAY", display_.c_str(), 1);
             unsetenv("SDL_VIDEODRIVER");
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             SetWindowCaption(c.title);
             ChangeWindowMode(c.windowed);
             if (KitInit() != 0) _exit(1);
-            for (int i = 0; i < 120 && ProcessMessages() == 0; i++) FlipScreen();
+            char byte;
+            while (ProcessMessages() == 0 && read(done[0], &byte, 1) != 0) {
+                FlipScreen();
+                SleepMilliseconds(10);
+            }
             KitShutdown();
             _exit(0);
         }
+        close(done[0]);
         std::string seen;
-        for (int i = 0; i < 100 && seen != c.size; i++) {
+        for (int i = 0; i < ChildTenths && seen != c.size; i++) {
             std::string id = WindowId(display_, c.title);
             if (!id.empty()) seen = XSize(display_, "-id " + id);
-            usleep(50000);
+            if (seen != c.size) usleep(100000);
         }
+        close(done[1]);
         EXPECT_EQ(seen, c.size) << c.title;
-        EXPECT_EQ(WaitChild(pid, 100), 0) << c.title;
+        EXPECT_EQ(WaitChild(pid, ChildTenths), 0) << c.title;
     }
 }
 

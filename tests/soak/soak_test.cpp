@@ -85,9 +85,9 @@ long HeapBytesInUse() {
 #endif
 }
 
-// The double keeps a scratch copy of the last call it saw; its text keeps the
-// capacity of the longest text drawn so far, which a run may still raise
-// after the warm-up. Anything that grows with the frames passes this at once.
+// Room for a buffer that the libraries may still enlarge once after the
+// warm-up (the test double itself keeps nothing between calls while it does
+// not record). Anything that grows with the frames passes this at once.
 constexpr long HeapSlackBytes = 4096;
 
 constexpr long DefaultTotalFrames = 216000;
@@ -443,7 +443,7 @@ TEST_P(SoakTest, AnHourOfRandomPlayCrossesEveryScene) {
             // The quit entry: the process would end here; the soak starts the
             // loop again where it stands.
             ++soak.tally.quits;
-            g_player.Keys[KeyF12] = 0;
+            g_run.quitRequested = 0;
         }
         soak.AfterFrame(before);
 
