@@ -2,8 +2,9 @@
 # Every benchmark of korvel in one command; bench/README.md reports what it
 # printed on our machine.
 #   bench/run.sh [BUILD_DIR]      (default: build, configured if missing)
-# Needs Xvfb for the frame pacing and, with PulseAudio (pulseaudio and
-# pulseaudio-utils), for the sound level; everything else runs headless.
+# Needs Xvfb, xdotool and xwininfo for korvel beside the floor, the pad tools
+# at rest and the frame pacing, and with PulseAudio (pulseaudio and
+# pulseaudio-utils) for the sound level; everything else runs headless.
 set -uo pipefail
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$SRC/build}
