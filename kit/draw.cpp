@@ -137,10 +137,11 @@ int DrawCircle(int x, int y, int r, KitColour colour, int filled, int thickness)
 // ---- Pictures ------------------------------------------------------------------------
 // A draw settles everything once: the clipped rectangle, which source column
 // each screen column shows, and the one row kernel that fits the blend mode,
-// the brightness and what the picture's alpha holds. The kernels treat every
-// pixel alike, without branches or divisions, so the compiler vectorises the
-// ones that read a row straight; the results are those of the plain formulas
-// (colour * brightness / 255, d + (s - d) * alpha / 255, truncated) to the bit.
+// the brightness and what the picture's alpha holds. The kernels divide by
+// nothing but constants, which compile to multiplications, and all but the
+// additive ones work on four pixels at once with no branch per pixel; the
+// results are those of the plain formulas (colour * brightness / 255,
+// d + (s - d) * alpha / 255, truncated) to the bit.
 
 // v / 255 for v in [0, 65025], exact.
 static inline uint32_t Div255(uint32_t v) { return (v + 1 + (v >> 8)) >> 8; }
