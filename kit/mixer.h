@@ -20,6 +20,10 @@ void KitMixerPauseDevice(int paused);
 // *start to *end (exclusive); all 0 for a sound whose decode failed. Waits for
 // the Ogg decodes first. -1 on an invalid handle.
 int KitSoundLoop(int handle, int* start, int* end, int* frames);
+// Channels a loaded sound keeps in memory: 1 for a mono source, else 2; 0
+// for a sound whose decode failed. Waits for the Ogg decodes first. -1 on an
+// invalid handle.
+int KitSoundChannels(int handle);
 // Ogg files decode on the kit's sound worker thread. Waits until every load
 // queued so far has finished (lifting a hold first).
 void KitWaitForSoundLoads();

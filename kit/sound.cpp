@@ -1,7 +1,8 @@
-// Sound: WAV through SDL, Ogg Vorbis through vorbisfile, in the mix format;
+// Sound: WAV through SDL, Ogg Vorbis through vorbisfile, at the mix rate;
 // our own mixer runs in the SDL audio callback and ends in a limiter, so
 // sounds that pile up are turned down for a moment instead of clipping.
-// Playing allocates nothing and touches no file.
+// Playing allocates nothing and touches no file. A mono sound stays mono in
+// memory, half the size, and is mixed into both channels.
 //
 // A WAV decodes inside LoadSound. An Ogg only has its headers read there; the
 // sound worker thread decodes the files in load order, so the music does not
@@ -49,7 +50,7 @@ constexpr int RingFrames = 32768;
 // changes a request only under both the audio lock and s_requestMutex, so it
 // stays still while the mixer runs, and the worker reads it under the mutex.
 struct Ring {
-    int16_t* frames;               // RingFrames stereo frames
+    int16_t* frames;               // RingFrames frames of the sound's channels
     std::atomic<int64_t> written;  // frames written for the served request
     std::atomic<int64_t> read;     // of those, frames the mixer has taken
     std::atomic<int> served;       // the request the frames answer
@@ -83,7 +84,8 @@ struct Voice {
 };
 struct Sound {
     int used;
-    int16_t* samples;    // interleaved stereo at KitMixRate: the head, or the whole sound
+    int channels;        // of samples and of the stream's rings: 1, or 2 interleaved
+    int16_t* samples;    // at KitMixRate: the head, or the whole sound
     int64_t headFrames;  // frames in samples
     int64_t frames;
     int64_t loopStart, loopEnd;
@@ -213,9 +215,11 @@ static void Limit(const int32_t* sum, int16_t* out, int frames) {
 }
 
 // ---- The mix ------------------------------------------------------------------------
-static void AddFrame(int32_t* acc, const int16_t* s, int volume) {
-    acc[0] += s[0] * volume / FullVolume;
-    acc[1] += s[1] * volume / FullVolume;
+// A mono frame sounds on both channels alike.
+static void AddFrame(int32_t* acc, const int16_t* s, int channels, int volume) {
+    const int32_t left = s[0] * volume / FullVolume;
+    acc[0] += left;
+    acc[1] += channels == 1 ? left : s[1] * volume / FullVolume;
 }
 
 // Mixes one buffer's play; returns 1 when its ring wants refilling.
@@ -240,7 +244,7 @@ static int MixVoice(Sound* sound, int buffer, int32_t* acc, int frames) {
             break;
         }
         if (!ring || (voice->head && voice->pos < sound->headFrames)) {
-            AddFrame(acc + i * 2, sound->samples + voice->pos * 2, sound->volume);
+            AddFrame(acc + i * 2, sound->samples + voice->pos * sound->channels, sound->channels, sound->volume);
         } else {
             voice->head = 0;
             if (taken == avail) {
@@ -250,7 +254,8 @@ static int MixVoice(Sound* sound, int buffer, int32_t* acc, int frames) {
                 if (!ended) s_underruns.fetch_add(1, std::memory_order_relaxed);
                 break;
             }
-            AddFrame(acc + i * 2, ring->frames + ((read + taken) % RingFrames) * 2, sound->volume);
+            AddFrame(acc + i * 2, ring->frames + ((read + taken) % RingFrames) * sound->channels, sound->channels,
+                     sound->volume);
             taken++;
         }
         voice->pos++;
@@ -311,12 +316,32 @@ int KitSoundLoop(int handle, int* start, int* end, int* frames) {
 
 int KitSoundIsStreamed(int handle) { return FindSound(handle) && s_sounds[handle].stream >= 0; }
 
+int KitSoundChannels(int handle) {
+    if (!FindSound(handle)) return -1;
+    KitWaitForSoundLoads();
+    return StateOf(handle) == SoundReady ? s_sounds[handle].channels : 0;
+}
+
 void KitSetStreamHeadFrames(int frames) { s_headFrames = frames > 0 ? frames : DefaultHeadFrames; }
 
 // ---- Loading ------------------------------------------------------------------------
-// Converts PCM of any SDL format into the mix format; takes ownership of data.
+// The left channel of stereo frames whose two channels are equal throughout,
+// in place; 0, and nothing changed, if they differ anywhere.
+static int FoldToMono(int16_t* samples, int64_t frames) {
+    for (int64_t i = 0; i < frames; i++) {
+        if (samples[i * 2] != samples[i * 2 + 1]) return 0;
+    }
+    for (int64_t i = 0; i < frames; i++) samples[i] = samples[i * 2];
+    return 1;
+}
+
+// Converts PCM of any SDL format to 16 bits at the mix rate; takes ownership
+// of data. SDL converts to the stereo mix format; a mono source then keeps
+// one of its two equal channels. Converting it straight to one channel would
+// give other samples: at the mix rate SDL would then skip the round trip
+// through floats that the stereo conversion makes.
 static int16_t* ConvertToMix(Uint8* data, int64_t bytes, SDL_AudioFormat format, int channels, int rate,
-                             int64_t* outFrames, void (*freeData)(void*)) {
+                             int64_t* outFrames, int* outChannels, void (*freeData)(void*)) {
     SDL_AudioCVT cvt;
     if (bytes <= 0 || bytes > INT32_MAX / 16 ||
         SDL_BuildAudioCVT(&cvt, format, (Uint8)channels, rate, AUDIO_S16SYS, KitMixChannels, KitMixRate) < 0) {
@@ -341,17 +366,21 @@ static int16_t* ConvertToMix(Uint8* data, int64_t bytes, SDL_AudioFormat format,
         free(cvt.buf);
         return nullptr;
     }
-    return (int16_t*)cvt.buf;
+    int16_t* samples = (int16_t*)cvt.buf;
+    *outChannels = channels == 1 && FoldToMono(samples, *outFrames) ? 1 : KitMixChannels;
+    // The buffer was sized for the widest step of the conversion.
+    void* fitted = realloc(samples, (size_t)*outFrames * *outChannels * sizeof(int16_t));
+    return fitted ? (int16_t*)fitted : samples;
 }
 
 static void FreeWav(void* p) { SDL_FreeWAV((Uint8*)p); }
 
-static int16_t* ReadWav(const char* path, int64_t* frames) {
+static int16_t* ReadWav(const char* path, int64_t* frames, int* channels) {
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
     if (!SDL_LoadWAV(path, &spec, &data, &bytes)) return nullptr;
-    return ConvertToMix(data, bytes, spec.format, spec.channels, spec.freq, frames, FreeWav);
+    return ConvertToMix(data, bytes, spec.format, spec.channels, spec.freq, frames, channels, FreeWav);
 }
 
 // Loop points count source samples; honoured only inside the track, else the
@@ -415,14 +444,6 @@ static OggVorbis_File* OpenOgg(const char* path, OggLoad* load) {
     return file;
 }
 
-// Stereo frames for the mix from what ov_read gave (mono is doubled).
-static void ToStereo(const int16_t* pcm, int channels, int64_t frames, int16_t* out) {
-    for (int64_t i = 0; i < frames; i++) {
-        out[i * 2] = pcm[i * channels];
-        out[i * 2 + 1] = pcm[i * channels + channels - 1];
-    }
-}
-
 // Reads up to bytes of PCM at the decoder's position; 0 at the end and on
 // anything wrong, a damaged page or a chained section in another format.
 static long ReadPcm(OggVorbis_File* file, char* out, int64_t bytes, int channels, long rate) {
@@ -459,11 +480,16 @@ static char* DecodePcm(OggVorbis_File* file, int64_t maxFrames, int64_t* gotFram
         free(pcm);
         return nullptr;
     }
+    if (got < bytes) {
+        // The file ends before its length said.
+        char* fitted = (char*)realloc(pcm, (size_t)(*gotFrames * frameBytes));
+        if (fitted) pcm = fitted;
+    }
     return pcm;
 }
 
 // Fills the sound of a queued load and publishes it, ready or silent. A track
-// at the mix rate is taken as it is (the head alone when it streams), any
+// at the mix rate is taken as decoded (the head alone when it streams), any
 // other converted whole.
 static void FinishLoad(const OggLoad* load) {
     Sound* sound = &s_sounds[load->slot];
@@ -477,12 +503,14 @@ static void FinishLoad(const OggLoad* load) {
     char* pcm = DecodePcm(load->file, want, &got);
     int16_t* samples = nullptr;
     int64_t frames = 0;
+    int samplesChannels = channels;
     if (pcm && rate == KitMixRate && got <= MaxFrames) {
-        samples = (int16_t*)malloc((size_t)got * sizeof(int16_t) * KitMixChannels);
-        if (samples) ToStereo((const int16_t*)pcm, channels, got, samples);
+        samples = (int16_t*)pcm;
+        pcm = nullptr;
         frames = got;
     } else if (pcm && rate != KitMixRate) {
-        samples = ConvertToMix((Uint8*)pcm, got * channels * 2, AUDIO_S16SYS, channels, rate, &frames, free);
+        samples = ConvertToMix((Uint8*)pcm, got * channels * 2, AUDIO_S16SYS, channels, rate, &frames, &samplesChannels,
+                               free);
         pcm = nullptr;
     }
     free(pcm);
@@ -503,6 +531,7 @@ static void FinishLoad(const OggLoad* load) {
         return;
     }
     sound->samples = samples;
+    sound->channels = samplesChannels;
     sound->frames = frames;
     SetLoopPoints(sound, load->loopStart, load->loopLength, rate == KitMixRate ? frames : got, rate);
     s_state[load->slot].store(SoundReady, std::memory_order_release);
@@ -532,7 +561,6 @@ static void BeginRequest(const Sound* sound, Ring* ring, int request, int64_t st
 // no further than some point ends there (a looped play goes on from its loop
 // start, if it has played anything since).
 static void FillRing(const Sound* sound, Stream* stream, Ring* ring) {
-    static int16_t pcm[OggReadBytes / sizeof(int16_t)];
     const int64_t frameBytes = stream->channels * 2;
     long rate = ov_info(stream->file, -1)->rate;
     int64_t written = ring->written.load(std::memory_order_relaxed);
@@ -555,7 +583,8 @@ static void FillRing(const Sound* sound, Stream* stream, Ring* ring) {
         const int64_t contiguous = RingFrames - written % RingFrames;
         if (want > space) want = space;
         if (want > contiguous) want = contiguous;
-        long n = ReadPcm(stream->file, (char*)pcm, want * frameBytes, stream->channels, rate);
+        int16_t* at = ring->frames + (written % RingFrames) * stream->channels;
+        long n = ReadPcm(stream->file, (char*)at, want * frameBytes, stream->channels, rate);
         const int64_t got = n / frameBytes;
         if (got <= 0) {
             // The file ends early, or is damaged here.
@@ -564,7 +593,6 @@ static void FillRing(const Sound* sound, Stream* stream, Ring* ring) {
             ring->nextPos = end;
             continue;
         }
-        ToStereo(pcm, stream->channels, got, ring->frames + (written % RingFrames) * 2);
         written += got;
         ring->written.store(written, std::memory_order_release);
         ring->nextPos += got;
@@ -631,14 +659,14 @@ static void FreeStream(Stream* stream) {
 }
 
 // A stream with its rings for a long track, or -1 (it then decodes whole).
-static int NewStream(int bufferCount) {
+static int NewStream(int bufferCount, int channels) {
     for (int i = 0; i < MaxStreams; i++) {
         Stream* stream = &s_streams[i];
         if (stream->used) continue;
         stream->used = 1;
         stream->decoderPos = -1;
         for (int b = 0; b < bufferCount; b++) {
-            stream->rings[b].frames = (int16_t*)malloc(sizeof(int16_t) * KitMixChannels * RingFrames);
+            stream->rings[b].frames = (int16_t*)malloc(sizeof(int16_t) * channels * RingFrames);
             if (!stream->rings[b].frames) {
                 FreeStream(stream);
                 return -1;
@@ -830,13 +858,13 @@ int LoadSound(const char* path, int bufferCount, int unionHandle) {
         state = SoundDecoding;
         StartWorker();
         const int64_t total = ov_pcm_total(load.file, -1);
-        if (s_worker.thread && ov_info(load.file, -1)->rate == KitMixRate && total > s_headFrames &&
-            total <= MaxFrames) {
-            sound.stream = NewStream(sound.bufferCount);
+        const vorbis_info* info = ov_info(load.file, -1);
+        if (s_worker.thread && info->rate == KitMixRate && total > s_headFrames && total <= MaxFrames) {
+            sound.stream = NewStream(sound.bufferCount, info->channels);
             sound.headFrames = s_headFrames;
         }
     } else {
-        sound.samples = ReadWav(path, &sound.frames);
+        sound.samples = ReadWav(path, &sound.frames, &sound.channels);
         if (!sound.samples) return -1;
         sound.headFrames = sound.frames;
         SetLoopPoints(&sound, -1, -1, sound.frames, KitMixRate);

@@ -1,7 +1,10 @@
 // The mixer rendered into a buffer: buffers per handle, the limiter, live
 // volume, looping, the Ogg loop points and streamed tracks.
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -19,32 +22,42 @@ protected:
     }
 };
 
-// A 16-bit stereo WAV at the mix rate, sample(i) on both channels of frame i.
+// A PCM WAV in the scratch folder: sample(i) on every channel of frame i, in
+// 16 bits, or in 8 (unsigned) from its top byte.
 template <typename Sample>
-int LoadWavOf(const char* name, int frames, Sample sample) {
+std::string WriteWav(const char* name, int rate, int channels, int bits, int frames, Sample sample) {
     std::string path = ScratchPath(name);
     FILE* f = fopen(path.c_str(), "wb");
     auto u32 = [&](uint32_t v) { fwrite(&v, 4, 1, f); };
     auto u16 = [&](uint16_t v) { fwrite(&v, 2, 1, f); };
-    uint32_t bytes = (uint32_t)frames * 4;
+    const int frameBytes = channels * bits / 8;
+    uint32_t bytes = (uint32_t)(frames * frameBytes);
     fwrite("RIFF", 1, 4, f);
-    u32(36 + bytes);
+    u32(36 + bytes + (bytes & 1));
     fwrite("WAVEfmt ", 1, 8, f);
     u32(16);
     u16(1);
-    u16(2);
-    u32(KitMixRate);
-    u32(KitMixRate * 4);
-    u16(4);
-    u16(16);
+    u16((uint16_t)channels);
+    u32((uint32_t)rate);
+    u32((uint32_t)(rate * frameBytes));
+    u16((uint16_t)frameBytes);
+    u16((uint16_t)bits);
     fwrite("data", 1, 4, f);
     u32(bytes);
     for (int i = 0; i < frames; i++) {
         int16_t v = sample(i);
-        fwrite(&v, 2, 1, f);
-        fwrite(&v, 2, 1, f);
+        uint8_t top = (uint8_t)((v >> 8) + 128);
+        for (int c = 0; c < channels; c++) bits == 8 ? (void)fwrite(&top, 1, 1, f) : (void)fwrite(&v, 2, 1, f);
     }
+    if (bytes & 1) fputc(0, f);
     fclose(f);
+    return path;
+}
+
+// A 16-bit stereo WAV at the mix rate, sample(i) on both channels of frame i.
+template <typename Sample>
+int LoadWavOf(const char* name, int frames, Sample sample) {
+    std::string path = WriteWav(name, KitMixRate, 2, 16, frames, sample);
     int handle = LoadSound(path.c_str(), 3, -1);
     remove(path.c_str());
     return handle;
@@ -387,6 +400,111 @@ TEST_F(KitSound, ShutDownDuringDecodesIsCleanAndTheKitLoadsAgain) {
     EXPECT_NEAR(frames, 22050, 64);
 }
 
+// ---- Mono sounds -----------------------------------------------------------------------
+
+// What the mixer played a sound file as when it kept every sound in stereo:
+// a WAV converted by SDL to 16-bit stereo at the mix rate; an Ogg decoded by
+// vorbisfile, mono doubled at the mix rate, else converted by SDL alike. Sets
+// *sourceChannels.
+std::vector<int16_t> StereoAsBefore(const std::string& path, int* sourceChannels) {
+    std::vector<Uint8> source;
+    SDL_AudioFormat format = AUDIO_S16SYS;
+    int channels = 0, rate = 0;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ogg") == 0) {
+        OggVorbis_File ogg;
+        if (ov_fopen(path.c_str(), &ogg) != 0) return {};
+        channels = ov_info(&ogg, -1)->channels;
+        rate = (int)ov_info(&ogg, -1)->rate;
+        char pcm[4096];
+        int section = 0;
+        for (long n; (n = ov_read(&ogg, pcm, sizeof pcm, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section)) > 0;)
+            source.insert(source.end(), pcm, pcm + n);
+        ov_clear(&ogg);
+    } else {
+        SDL_AudioSpec spec;
+        Uint8* data = nullptr;
+        Uint32 bytes = 0;
+        if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) return {};
+        source.assign(data, data + bytes);
+        SDL_FreeWAV(data);
+        format = spec.format;
+        channels = spec.channels;
+        rate = spec.freq;
+    }
+    *sourceChannels = channels;
+    std::vector<int16_t> stereo;
+    if (format == AUDIO_S16SYS && rate == KitMixRate && path.compare(path.size() - 4, 4, ".ogg") == 0) {
+        const int16_t* pcm = (const int16_t*)source.data();
+        for (size_t i = 0; i + channels <= source.size() / 2; i += channels) {
+            stereo.push_back(pcm[i]);
+            stereo.push_back(pcm[i + channels - 1]);
+        }
+        return stereo;
+    }
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, format, (Uint8)channels, rate, AUDIO_S16SYS, 2, KitMixRate) < 0) return {};
+    std::vector<Uint8> buffer(source.size() * std::max(cvt.len_mult, 1));
+    std::copy(source.begin(), source.end(), buffer.begin());
+    cvt.buf = buffer.data();
+    cvt.len = (int)source.size();
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return {};
+    const int16_t* out = (const int16_t*)buffer.data();
+    stereo.assign(out, out + (cvt.needed ? cvt.len_cvt : cvt.len) / 2);
+    return stereo;
+}
+
+// Our mono effects and voices, where the run folder has them, and mono files
+// made here in the rates and sample sizes a file comes in: each is kept in
+// one channel and sounds on both exactly as the stereo conversion did, at
+// full volume and turned down.
+TEST_F(KitSound, MonoSoundsKeepOneChannelAndSoundAsTheirStereoConversion) {
+    auto noise = [](int i) {
+        uint32_t x = (uint32_t)i * 2654435761u;
+        x ^= x >> 15;
+        x *= 2246822519u;
+        x ^= x >> 13;
+        return (int16_t)(x >> 16);
+    };
+    const std::vector<std::string> written = {
+        WriteWav("mono22.wav", 22050, 1, 16, 9001, noise),
+        WriteWav("mono44.wav", KitMixRate, 1, 16, 9001, noise),
+        WriteWav("mono11u8.wav", 11025, 1, 8, 9001, noise),
+    };
+    std::vector<std::string> files = written;
+    files.push_back(SourcePath("tests/kit/data/loop22mono.ogg"));
+    files.push_back(SourcePath("tests/kit/data/loop44mono.ogg"));
+    const char* run = getenv("KORVEL_RUN_DIR");
+    std::vector<const char*> ours(std::begin(kEffectFiles), std::end(kEffectFiles));
+    ours.insert(ours.end(), std::begin(kVoiceFiles), std::end(kVoiceFiles));
+    for (const char* sound : ours) {
+        std::string path = run && *run ? std::string(run) + "/" + InRunFolder(sound) : "";
+        FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "rb");
+        if (f) fclose(f);
+        if (f) files.push_back(path);
+    }
+    for (const std::string& file : files) {
+        int sourceChannels = 0;
+        const std::vector<int16_t> before = StereoAsBefore(file, &sourceChannels);
+        ASSERT_GT(before.size(), 2000u) << file;
+        const int se = LoadSound(file.c_str(), 3, -1);
+        ASSERT_GE(se, 0) << file;
+        KitWaitForSoundLoads();
+        EXPECT_EQ(KitSoundChannels(se), sourceChannels) << file;
+        const int frames = (int)before.size() / 2;
+        for (int volume : {255, 100}) {
+            SetSoundVolume(volume, se);
+            PlaySound(se, KitPlayBack, 1);
+            const std::vector<int16_t> out = Mix(frames + 100);
+            int differ = 0;
+            for (int i = 0; i < frames * 2; i++) differ += out[i] != before[i] * volume / 255;
+            EXPECT_EQ(differ, 0) << file << " at volume " << volume;
+            EXPECT_EQ(CountNonZero(std::vector<int16_t>(out.begin() + frames * 2, out.end())), 0) << file;
+            EXPECT_EQ(IsSoundPlaying(se), 0) << file;
+        }
+    }
+    for (const std::string& path : written) remove(path.c_str());
+}
+
 // ---- Long tracks stream ---------------------------------------------------------------
 
 // One file loaded twice: decoded whole, and streamed after its first frames.
@@ -420,10 +538,14 @@ std::vector<int16_t> MixStreams(int frames) {
 }
 
 // Every way the game and the kit play a track sounds the same, sample for
-// sample, whether the track streams or lies decoded: loops (the loop of
-// loop44.ogg runs from 11025 to 16537), ends, volume, stop and resume, three
-// plays at once.
-TEST_F(KitSound, AStreamedTrackSoundsAsTheTrackDecodedWhole) {
+// sample, whether the track streams or lies decoded, in stereo or mono: loops
+// (the loops of both files run from 11025 to 16537), ends, volume, stop and
+// resume, three plays at once.
+// Each streaming test runs on a stereo and on a mono track.
+class KitSoundTrack : public KitSound, public ::testing::WithParamInterface<const char*> {};
+INSTANTIATE_TEST_SUITE_P(StereoAndMono, KitSoundTrack, ::testing::Values("loop44.ogg", "loop44mono.ogg"));
+
+TEST_P(KitSoundTrack, AStreamedTrackSoundsAsTheTrackDecodedWhole) {
     struct Case {
         const char* what;
         std::vector<int16_t> (*play)(int handle);
@@ -490,7 +612,7 @@ TEST_F(KitSound, AStreamedTrackSoundsAsTheTrackDecodedWhole) {
          }},
     };
     for (const Case& c : cases) {
-        BothWays both = LoadBothWays("loop44.ogg");
+        BothWays both = LoadBothWays(GetParam());
         ASSERT_EQ(KitSoundIsStreamed(both.whole), 0);
         ASSERT_EQ(KitSoundIsStreamed(both.streamed), 1);
         std::vector<int16_t> whole = c.play(both.whole);
@@ -506,8 +628,8 @@ TEST_F(KitSound, AStreamedTrackSoundsAsTheTrackDecodedWhole) {
 // A worker that falls behind: the head sounds, then the play waits (counted
 // as an underrun) and goes on from where it waited to the track's end,
 // nothing skipped or cut short.
-TEST_F(KitSound, AStreamThatRunsDryWaitsAndIsCounted) {
-    BothWays both = LoadBothWays("loop44.ogg");
+TEST_P(KitSoundTrack, AStreamThatRunsDryWaitsAndIsCounted) {
+    BothWays both = LoadBothWays(GetParam());
     PlaySound(both.whole, KitPlayBack, 1);
     std::vector<int16_t> reference = MixStreams(24000);  // to its end (22050) and after
     LetTheGainRecover(both.whole);
