@@ -9,9 +9,10 @@
 
 KitCore g_kit = {0, 0, 0, -1, "", nullptr, nullptr, nullptr, 0.0};
 uint32_t g_kitScreen[KitScreenWidth * KitScreenHeight];
-// The screen as the window last showed it. Tools redraw the same picture
-// every frame, and showing it again costs far more than comparing it.
-static uint32_t s_shownScreen[KitScreenWidth * KitScreenHeight];
+// A hash of the screen as the window last showed it. Tools redraw the same
+// picture every frame, and showing it again costs far more than hashing it;
+// the hash spares a second copy of the screen (1.2 MiB).
+static uint64_t s_shownHash;
 static int s_shownValid;  // 0 until shown, and after anything spoils the window
 
 static const KitIconResource* FindIcon(int id) {
@@ -237,10 +238,39 @@ static void CapFlipRate() {
     if (wait > 0) SDL_Delay((Uint32)wait);
 }
 
+static uint64_t RotateLeft(uint64_t v, int bits) { return v << bits | v >> (64 - bits); }
+
+// 64 bits of the screen in eight lanes of 8-byte words. Each step is
+// one-to-one in its lane for a given word, so a change of one word always
+// changes the hash; wider changes leave it alike about once in 2^64 flips.
+// Such a miss is not worth a guard: it costs one picture, nothing else reads
+// the hash, and the window shows the screen anew at the next flip that
+// changes it or the next expose.
+static uint64_t ScreenHash() {
+    constexpr uint64_t Odd = 0x9E3779B97F4A7C15ull;
+    constexpr int Lanes = 8;
+    constexpr size_t Words = KitScreenWidth * KitScreenHeight / 2;  // two pixels a word
+    static_assert(Words % Lanes == 0, "the screen fills whole steps");
+    uint64_t lane[Lanes] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const unsigned char* bytes = (const unsigned char*)g_kitScreen;
+    for (size_t i = 0; i < Words; i += Lanes) {
+#pragma GCC unroll 8
+        for (int k = 0; k < Lanes; k++) {
+            uint64_t word;
+            memcpy(&word, bytes + (i + k) * sizeof word, sizeof word);
+            lane[k] = RotateLeft(lane[k] ^ word, 29) * Odd;
+        }
+    }
+    uint64_t hash = 0;
+    for (int k = 0; k < Lanes; k++) hash = RotateLeft(hash ^ lane[k], 23) * Odd;
+    return hash;
+}
+
 void KitPresentScreen() {
-    if (s_shownValid && memcmp(s_shownScreen, g_kitScreen, sizeof g_kitScreen) == 0) return;
+    const uint64_t hash = ScreenHash();
+    if (s_shownValid && hash == s_shownHash) return;
     SDL_UpdateTexture(g_kit.texture, nullptr, g_kitScreen, KitScreenWidth * 4);
-    memcpy(s_shownScreen, g_kitScreen, sizeof g_kitScreen);
+    s_shownHash = hash;
     s_shownValid = 1;
     SDL_SetRenderDrawColor(g_kit.renderer, 0, 0, 0, 255);
     SDL_RenderClear(g_kit.renderer);
