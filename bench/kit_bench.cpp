@@ -179,6 +179,13 @@ void ShowScreen(benchmark::State& state) {
     }
 }
 
+// A flip of a screen that did not change, as the pad tools make at rest: the
+// kit finds it unchanged and shows nothing.
+void ShowUnchangedScreen(benchmark::State& state) {
+    KitPresentScreen();
+    for (auto _ : state) KitPresentScreen();
+}
+
 void Register(const char* name, void (*fn)(benchmark::State&)) {
     benchmark::RegisterBenchmark(name, fn)
         ->Unit(benchmark::kMicrosecond)
@@ -214,6 +221,7 @@ int main(int argc, char** argv) {
     Register("stretched_sprites", StretchedSprites);
     Register("turned_picture", TurnedPicture);
     Register("show_screen", ShowScreen);
+    Register("show_unchanged_screen", ShowUnchangedScreen);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     KitShutdown();
