@@ -44,27 +44,10 @@ pactl info >/dev/null 2>&1 || { echo "  the sound server did not start:" >&2; ca
 e2e_launch_xvfb || { echo "  Xvfb did not start" >&2; exit 1; }
 PIDS+=("$E2E_XVFB_PID")
 
-# highlight_row SHOT: the top row, counted from y 210, of the title menu's
-# highlighted entry; nothing when the title is not shown.
-highlight_row() {
-    convert "$1" -crop 200x120+0+210 +repage -alpha off -depth 8 txt:- |
-        awk -F'[,: ]+' '/#80FF80/ { rows[$2]++ }
-            END { top = -1; for (r in rows) if (rows[r] > 3 && (top < 0 || r + 0 < top)) top = r + 0
-                  if (top >= 0) print top }'
-}
 # to_play: on the title, up to the first entry and decide; elsewhere a decide
 # leaves the game-over screen (in play it turns the blade).
 to_play() {
-    local row i
-    e2e_shot "$GAME" "$W/now.png" || return 1
-    row=$(highlight_row "$W/now.png")
-    if [ -n "$row" ]; then
-        for ((i = 0; i < row / 20; i++)); do
-            e2e_hold "$GAME" Up 0.2
-            sleep 0.2
-        done
-    fi
-    e2e_hold "$GAME" z 0.15
+    e2e_shot "$GAME" "$W/now.png" && e2e_to_play "$GAME" "$W/now.png"
 }
 
 cd "$RUN" || exit 1

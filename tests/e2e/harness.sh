@@ -199,3 +199,27 @@ e2e_both() {
 e2e_diff() {
     compare -metric AE "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
 }
+
+# e2e_menu_row SHOT: the top row, counted from y 210, of the title menu's
+# highlighted entry; nothing when the title is not shown.
+e2e_menu_row() {
+    convert "$1" -crop 200x120+0+210 +repage -alpha off -depth 8 txt:- |
+        awk -F'[,: ]+' '/#80FF80/ { rows[$2]++ }
+            END { top = -1; for (r in rows) if (rows[r] > 3 && (top < 0 || r + 0 < top)) top = r + 0
+                  if (top >= 0) print top }'
+}
+
+# e2e_to_play WINDOW SHOT: when SHOT shows the title, up to the first entry
+# and decide; elsewhere the decide only leaves the game-over screen (in play
+# it turns the blade).
+e2e_to_play() {
+    local row i
+    row=$(e2e_menu_row "$2")
+    if [ -n "$row" ]; then
+        for ((i = 0; i < row / 20; i++)); do
+            e2e_hold "$1" Up 0.2
+            sleep 0.2
+        done
+    fi
+    e2e_hold "$1" z 0.15
+}

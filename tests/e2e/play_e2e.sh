@@ -42,15 +42,6 @@ white_in() {
     convert "$W/mask.png" -format "%[fx:int(mean * w * h + 0.5)]" info:
 }
 
-# highlight_row SHOT: the top row, counted from y 210, of the title menu's
-# highlighted entry; nothing when the title is not shown.
-highlight_row() {
-    convert "$1" -crop 200x120+0+210 +repage -alpha off -depth 8 txt:- |
-        awk -F'[,: ]+' '/#80FF80/ { rows[$2]++ }
-            END { top = -1; for (r in rows) if (rows[r] > 3 && (top < 0 || r + 0 < top)) top = r + 0
-                  if (top >= 0) print top }'
-}
-
 # ---- start, answering No to the full-screen question ----------------------------
 cd "$RUN_DIR" || e2e_fail "cannot enter $RUN_DIR"
 ./korvel >"$W/korvel.out" 2>&1 &
@@ -86,20 +77,6 @@ colours "$GRAPH"/enemy/enemy0[0-4].bmp | comm -23 - "$W/others" >"$W/enemy-colou
 colours "$GRAPH/enemy/bullet.bmp" | comm -23 - "$W/others" >"$W/bullet-colours"
 [ -s "$W/enemy-colours" ] && [ -s "$W/bullet-colours" ] || e2e_fail "no colours of their own in the enemy or bullet pictures"
 
-# On the title, goes up to the first entry and decides; elsewhere a decide
-# only leaves the game-over screen (in play it turns the blade).
-to_play() {
-    local shot=$1 row
-    row=$(highlight_row "$shot")
-    if [ -n "$row" ]; then
-        for ((i = 0; i < row / 20; i++)); do
-            e2e_hold "$GAME" Up 0.2
-            sleep 0.2
-        done
-    fi
-    e2e_hold "$GAME" z 0.15
-}
-
 # Z and space would decide on the title's menu, whose last entry quits.
 KEYS=(Left Right Up Down c x)
 best_enemies=0
@@ -108,7 +85,7 @@ shots=0
 end=$((SECONDS + 60))
 next_shot=$SECONDS
 e2e_shot "$GAME" "$W/now.png" || e2e_fail "no screenshot"
-to_play "$W/now.png"
+e2e_to_play "$GAME" "$W/now.png"
 while [ $SECONDS -lt $end ]; do
     kill -0 $KORVEL 2>/dev/null || { cat "$W/korvel.out"; e2e_fail "korvel ended during play"; }
     key=${KEYS[RANDOM % ${#KEYS[@]}]}
@@ -120,7 +97,7 @@ while [ $SECONDS -lt $end ]; do
         b=$(count_colours "$W/now.png" "$W/bullet-colours")
         [ "$e" -gt "$best_enemies" ] && { best_enemies=$e; cp "$W/now.png" "$W/enemies.png"; }
         [ "$b" -gt "$best_bullets" ] && best_bullets=$b
-        to_play "$W/now.png"
+        e2e_to_play "$GAME" "$W/now.png"
         next_shot=$((SECONDS + 3))
     fi
 done

@@ -75,14 +75,8 @@ ChildInit InitInChild(const char* display, const char* driver) {
         close(fds[0]);
         dup2(fds[1], 2);
         unsetenv("WAYLAND_DISPLAY");
-        if (display)
-            setenv("DISPLAY", display, 1);
-        else
-            unsetenv("DISPLAY");
-        if (driver)
-            setenv("SDL_VIDEODRIVER", driver, 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
+        SetOrUnsetEnv("DISPLAY", display);
+        SetOrUnsetEnv("SDL_VIDEODRIVER", driver);
         ChangeWindowMode(1);
         int result = KitInit();
         KitShutdown();

@@ -11,6 +11,15 @@
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 
+// Sets a variable, or removes it for a null value: a child process picks the
+// display and driver it starts with.
+inline void SetOrUnsetEnv(const char* name, const char* value) {
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
 inline void UseHeadlessDrivers() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);

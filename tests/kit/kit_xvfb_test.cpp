@@ -74,14 +74,8 @@ int WaitChild(pid_t pid, int tenths, void (*tick)(void*) = nullptr, void* arg = 
 pid_t AskInChild(const char* display, const char* driver = nullptr) {
     pid_t pid = fork();
     if (pid == 0) {
-        if (display)
-            setenv("DISPLAY", display, 1);
-        else
-            unsetenv("DISPLAY");
-        if (driver)
-            setenv("SDL_VIDEODRIVER", driver, 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
+        SetOrUnsetEnv("DISPLAY", display);
+        SetOrUnsetEnv("SDL_VIDEODRIVER", driver);
         _exit(AskYesNo(Caption, Question));
     }
     return pid;
