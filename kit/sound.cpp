@@ -376,11 +376,11 @@ static int16_t* ConvertToMix(Uint8* data, int64_t bytes, SDL_AudioFormat format,
 static void FreeWav(void* p) { SDL_FreeWAV((Uint8*)p); }
 
 static int16_t* ReadWav(const char* path, int64_t* frames, int* channels) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path, &spec, &data, &bytes)) return nullptr;
-    return ConvertToMix(data, bytes, spec.format, spec.channels, spec.freq, frames, channels, FreeWav);
+    if (!SDL_LoadWAV(path, &wav, &data, &bytes)) return nullptr;
+    return ConvertToMix(data, bytes, wav.format, wav.channels, wav.freq, frames, channels, FreeWav);
 }
 
 // Loop points count source samples; honoured only inside the track, else the

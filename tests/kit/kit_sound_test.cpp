@@ -421,15 +421,15 @@ std::vector<int16_t> StereoAsBefore(const std::string& path, int* sourceChannels
             source.insert(source.end(), pcm, pcm + n);
         ov_clear(&ogg);
     } else {
-        SDL_AudioSpec spec;
+        SDL_AudioSpec wav;
         Uint8* data = nullptr;
         Uint32 bytes = 0;
-        if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) return {};
+        if (!SDL_LoadWAV(path.c_str(), &wav, &data, &bytes)) return {};
         source.assign(data, data + bytes);
         SDL_FreeWAV(data);
-        format = spec.format;
-        channels = spec.channels;
-        rate = spec.freq;
+        format = wav.format;
+        channels = wav.channels;
+        rate = wav.freq;
     }
     *sourceChannels = channels;
     std::vector<int16_t> stereo;
