@@ -142,6 +142,23 @@ struct CachedWidth {
 };
 static CachedWidth s_widths[WidthEntries];
 
+// Both caches: the entry that match accepts, marked as just used; or null,
+// with *fill pointing at the free or least recently used entry to replace.
+template <typename Entry, int Count, typename Match>
+static Entry* FindCached(Entry (&entries)[Count], Match match, Entry** fill) {
+    s_useClock++;
+    Entry* oldest = &entries[0];
+    for (Entry& entry : entries) {
+        if (entry.used && match(entry)) {
+            entry.lastUse = s_useClock;
+            return &entry;
+        }
+        if (!entry.used || (oldest->used && entry.lastUse < oldest->lastUse)) oldest = &entry;
+    }
+    *fill = oldest;
+    return nullptr;
+}
+
 static void DropCache() {
     for (CachedText& entry : s_cache) {
         free(entry.pixels);
@@ -248,16 +265,15 @@ static const CachedText* CachedRender(int fontHandle, const char* text, KitColou
     if (!font || !text || !*text || strlen(text) >= CacheTextBytes) return nullptr;
     if (!font->edge) edgeColour = 0;
     uint32_t hash = HashText(text, fontHandle, colour, edgeColour, limit);
-    s_useClock++;
-    CachedText* oldest = &s_cache[0];
-    for (CachedText& entry : s_cache) {
-        if (entry.used && entry.hash == hash && entry.font == fontHandle && entry.colour == colour &&
-            entry.edgeColour == edgeColour && entry.limit == limit && strcmp(entry.text, text) == 0) {
-            entry.lastUse = s_useClock;
-            return &entry;
-        }
-        if (!entry.used || (oldest->used && entry.lastUse < oldest->lastUse)) oldest = &entry;
-    }
+    CachedText* oldest = nullptr;
+    const CachedText* found = FindCached(
+        s_cache,
+        [&](const CachedText& entry) {
+            return entry.hash == hash && entry.font == fontHandle && entry.colour == colour &&
+                   entry.edgeColour == edgeColour && entry.limit == limit && strcmp(entry.text, text) == 0;
+        },
+        &oldest);
+    if (found) return found;
     int w = 0, h = 0;
     uint32_t* pixels = RenderTextWithin(font, text, colour, edgeColour, limit, &w, &h);
     if (!pixels) return nullptr;
@@ -294,19 +310,20 @@ static int TextWidth(const char* text, int fontHandle) {
     if (!*text) return 0;
     const bool cacheable = strlen(text) < CacheTextBytes;
     const uint32_t hash = HashText(text, fontHandle, 0, 0, 0);
-    CachedWidth* oldest = &s_widths[0];
-    for (CachedWidth& entry : s_widths) {
-        if (cacheable && entry.used && entry.hash == hash && entry.font == fontHandle &&
-            strcmp(entry.text, text) == 0) {
-            entry.lastUse = ++s_useClock;
-            return entry.width;
-        }
-        if (!entry.used || (oldest->used && entry.lastUse < oldest->lastUse)) oldest = &entry;
+    CachedWidth* oldest = nullptr;
+    if (cacheable) {
+        const CachedWidth* found = FindCached(
+            s_widths,
+            [&](const CachedWidth& entry) {
+                return entry.hash == hash && entry.font == fontHandle && strcmp(entry.text, text) == 0;
+            },
+            &oldest);
+        if (found) return found->width;
     }
     int w = 0, h = 0;
     if (TTF_SizeUTF8(font->ttf, text, &w, &h) != 0) return -1;
     if (cacheable) {
-        *oldest = CachedWidth{1, fontHandle, hash, ++s_useClock, w, ""};
+        *oldest = CachedWidth{1, fontHandle, hash, s_useClock, w, ""};
         snprintf(oldest->text, sizeof oldest->text, "%s", text);
     }
     return w;
