@@ -3,26 +3,23 @@
 // where they stand, unreached fields keep their value). The matcher is our
 // own rather than fscanf so that a number too large for 32 bits is caught.
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
 
 #include "input/padinput.h"
 
 static const char KeyConfigPath[] = "KeyConfig.txt";
 // A save writes a new file in full under a name of its own, then renames it
 // over KeyConfigPath. The first name tried is the one earlier saves used;
-// when anything lies there, random names follow.
+// when anything lies there, mkostemp makes a unique one.
 static const char KeyConfigNewPath[] = "KeyConfig.txt.new";
-static const char KeyConfigRandomPrefix[] = "KeyConfig.txt.new-";
-constexpr int RandomNameLength = 6;
-constexpr int NewFileTries = 16;
-constexpr int TempPathSize = sizeof KeyConfigRandomPrefix + RandomNameLength;
+static const char KeyConfigUniquePath[] = "KeyConfig.txt.new-XXXXXX";
+constexpr int TempPathSize = sizeof KeyConfigUniquePath;
 constexpr mode_t NewFileMode = 0644;  // less the umask
 static const char KeyConfigLineFormat[] = "PadNo = %d  DirectInputType = %d  SubInfo0 = %d  SubInfo1 = %d \n";
 
@@ -146,39 +143,21 @@ static bool MayReplaceKeyConfig(bool* hadFile, mode_t* mode) {
     return regular;
 }
 
-static void RandomName(char* path) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char bytes[RandomNameLength];
-    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        // Early at boot: the clock and the process are enough to move past
-        // a taken name.
-        struct timespec t;
-        clock_gettime(CLOCK_REALTIME, &t);
-        uint64_t mix = static_cast<uint64_t>(t.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32);
-        for (unsigned char& b : bytes) {
-            mix = mix * 6364136223846793005u + 1442695040888963407u;
-            b = static_cast<unsigned char>(mix >> 56);
-        }
-    }
-    char* name = path + snprintf(path, TempPathSize, "%s", KeyConfigRandomPrefix);
-    for (int i = 0; i < RandomNameLength; ++i) name[i] = letters[bytes[i] % (sizeof letters - 1)];
-    name[RandomNameLength] = '\0';
+// Creates a new file in the working folder and writes its name into path.
+// It is always a file of our own: both ways create exclusively, so an
+// existing name, a link included, is never opened.
+static int CreateNewFile(char* path) {
+    snprintf(path, TempPathSize, "%s", KeyConfigNewPath);
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, NewFileMode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    snprintf(path, TempPathSize, "%s", KeyConfigUniquePath);
+    return mkostemp(path, O_CLOEXEC);
 }
 
-// Creates a new file in the working folder and writes its name into path.
-// It is always a file of our own: an existing name, a link included, is
-// never opened, and another name is tried.
-static int CreateNewFile(char* path) {
-    for (int attempt = 0; attempt < NewFileTries; ++attempt) {
-        if (attempt == 0) {
-            snprintf(path, TempPathSize, "%s", KeyConfigNewPath);
-        } else {
-            RandomName(path);
-        }
-        int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, NewFileMode);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
+static mode_t CurrentUmask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
 }
 
 static bool WriteEntries(int fd) {
@@ -209,10 +188,12 @@ void SaveKeyConfig() {
     bool hadFile;
     mode_t mode = 0;
     if (!MayReplaceKeyConfig(&hadFile, &mode)) return;
+    // The old file's bits, or what a new file gets; mkostemp's file has 0600.
+    if (!hadFile) mode = NewFileMode & ~CurrentUmask();
     char path[TempPathSize];
     int fd = CreateNewFile(path);
     if (fd < 0) return;
-    if (hadFile && fchmod(fd, mode) != 0) {
+    if (fchmod(fd, mode) != 0) {
         close(fd);
         unlink(path);
         return;
