@@ -45,7 +45,6 @@ void WirePlayer() {
     g_player.SpecialMove = MoveSpecialAttack;
     g_player.Draw = DrawPlayer;
     g_player.Graph = &g_playerGraph;
-    g_voiceOn = 1;
     GetImageSize(g_playerGraph, &g_player.W, &g_player.H);
 }
 

@@ -3,6 +3,7 @@
 #include "game/endscenes.h"
 #include "game/formations.h"
 #include "game/init.h"
+#include "input/padinput.h"
 
 RunState g_run;
 PlayState g_play;
@@ -47,4 +48,5 @@ void ResetGameState() {
     g_backdrop = BackdropState{};
     g_screens = ScreenState{};
     g_assets = AssetState{};
+    ResetPadInput();
 }

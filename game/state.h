@@ -55,7 +55,7 @@ struct ScreenState {
         {50, 275, "クレジット"},     {50, 295, "ゲーム終了"},
     };
     int32_t menuSelection{};
-    uint8_t voiceOn{};
+    uint8_t voiceOn = 1;
     int32_t clearFrames{};
 };
 
@@ -75,5 +75,6 @@ extern BackdropState g_backdrop;
 extern ScreenState g_screens;
 extern AssetState g_assets;
 
-// Every record back to the program-start state. InitGame begins with it.
+// Every record back to the program-start state, the pad input's
+// (input/padinput.h) with them. InitGame begins with it.
 void ResetGameState();

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-int32_t g_currentItem;
-
 const KeyNameEntry g_keyNames[KeyNameCount + 1] = {
     {0x0E, "BACK"},
     {0x0F, "TAB"},
@@ -150,9 +148,9 @@ static void DetectOnPad(int p, KeyAssignment* e, int32_t* result, bool* axisTake
     }
 }
 
-int32_t DetectAssignment() {
-    if (g_currentItem < 0 || g_currentItem >= InputItemCount) return 0;
-    KeyAssignment* e = &g_keyAssignment[g_currentItem];
+int32_t DetectAssignment(int32_t item) {
+    if (item < 0 || item >= InputItemCount) return 0;
+    KeyAssignment* e = &g_keyAssignment[item];
     int32_t result = 0;
     bool axisTaken = false;
     int32_t best = 0;

@@ -6,9 +6,6 @@
 
 #include "input/padinput.h"
 
-// The item whose entry DetectAssignment fills; padsetup advances it.
-extern int32_t g_currentItem;
-
 struct KeyNameEntry {
     int32_t ScanCode;  // -1 in the terminating row
     const char* Name;  // nullptr in the terminating row
@@ -20,8 +17,9 @@ extern const KeyNameEntry g_keyNames[KeyNameCount + 1];
 constexpr int AssignmentTextSize = 256;
 
 // Stores the control that differs from the baseline into
-// g_keyAssignment[g_currentItem]; 1 when it stored one, else 0.
-int32_t DetectAssignment();
+// g_keyAssignment[item]; 1 when it stored one, else 0 (and for an item
+// outside 0..7).
+int32_t DetectAssignment(int32_t item);
 // Writes the text of g_keyAssignment[item] into text (AssignmentTextSize
 // bytes); an entry of unknown type leaves the buffer as it was.
 void FormatAssignment(int32_t item, char* text);

@@ -1,8 +1,6 @@
 // The per-frame poll of the joypads and keyboard, and the held set.
 #include "input/padinput.h"
 
-KeyAssignment g_keyAssignment[InputItemCount];
-
 const KeyAssignment g_builtInAssignment[InputItemCount] = {
     {0, TypeAxisX, -1, 0},   // ItemLeft
     {0, TypeAxisX, 1, 0},    // ItemRight
@@ -16,15 +14,16 @@ const KeyAssignment g_builtInAssignment[InputItemCount] = {
 
 const int32_t g_padIds[MaxPads] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
-PadDirectState g_padState[MaxPads];
-PadDirectState g_padBaseline[MaxPads];
-uint8_t g_keyState[KitKeyCount];
-uint8_t g_keyBaseline[KitKeyCount];
-int32_t g_heldMask;
+PadInputState g_padInput;
 
-// Joypads the last UpdatePadInput polled; an entry naming any other joypad
-// reads a stale state (or one never written), so it is never held.
-static int s_polledPads;
+KeyAssignment (&g_keyAssignment)[InputItemCount] = g_padInput.keyAssignment;
+PadDirectState (&g_padState)[MaxPads] = g_padInput.padState;
+PadDirectState (&g_padBaseline)[MaxPads] = g_padInput.padBaseline;
+uint8_t (&g_keyState)[KitKeyCount] = g_padInput.keyState;
+uint8_t (&g_keyBaseline)[KitKeyCount] = g_padInput.keyBaseline;
+int32_t& g_heldMask = g_padInput.heldMask;
+
+void ResetPadInput() { g_padInput = PadInputState{}; }
 
 int PolledPadCount() {
     int n = GetJoypadCount();
@@ -55,7 +54,7 @@ static bool IsHeld(const KeyAssignment& e) {
         return e.SubInfo0 >= 0 && e.SubInfo0 < KitKeyCount && g_keyState[e.SubInfo0] != 0;
     }
     if (type < TypeAxisX || type > TypeButton) return false;
-    if (e.PadNo < 0 || e.PadNo >= s_polledPads) return false;
+    if (e.PadNo < 0 || e.PadNo >= g_padInput.polledPads) return false;
     const PadDirectState& pad = g_padState[e.PadNo];
     if (type == TypePov) {
         if (e.SubInfo0 < 0 || e.SubInfo0 >= PadHatCount) return false;
@@ -73,8 +72,8 @@ static bool IsHeld(const KeyAssignment& e) {
 }
 
 void UpdatePadInput() {
-    s_polledPads = PolledPadCount();
-    PollInto(g_padState, g_keyState, s_polledPads);
+    g_padInput.polledPads = PolledPadCount();
+    PollInto(g_padState, g_keyState, g_padInput.polledPads);
     int32_t mask = 0;
     for (int i = 0; i < InputItemCount; ++i) {
         if (IsHeld(g_keyAssignment[i])) mask |= 1 << i;

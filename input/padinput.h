@@ -51,14 +51,36 @@ constexpr uint32_t PadHatCentred = 0xFFFFFFFFu;
 constexpr uint8_t PadButtonDown = 0x80;
 constexpr int32_t PadHatAngleLimit = 36000;  // angles run 0..35999
 
-extern KeyAssignment g_keyAssignment[InputItemCount];
 extern const KeyAssignment g_builtInAssignment[InputItemCount];
 extern const int32_t g_padIds[MaxPads];  // kit joypad id of each PadNo
-extern PadDirectState g_padState[MaxPads];
-extern PadDirectState g_padBaseline[MaxPads];
-extern uint8_t g_keyState[KitKeyCount];
-extern uint8_t g_keyBaseline[KitKeyCount];
-extern int32_t g_heldMask;  // bit i set while item i is held
+
+// Everything the pad input changes while a program runs, in one record with
+// one reset. The names below are references into it; a new piece of input
+// state belongs in it, so that ResetPadInput returns it to the program-start
+// state with all the rest.
+struct PadInputState {
+    KeyAssignment keyAssignment[InputItemCount]{};
+    PadDirectState padState[MaxPads]{};
+    PadDirectState padBaseline[MaxPads]{};  // padsetup's, from CaptureBaseline
+    uint8_t keyState[KitKeyCount]{};
+    uint8_t keyBaseline[KitKeyCount]{};
+    int32_t heldMask{};
+    // Joypads the last UpdatePadInput polled; an entry naming any other
+    // joypad reads a stale state (or one never written), so it is never held.
+    int32_t polledPads{};
+};
+extern PadInputState g_padInput;
+
+extern KeyAssignment (&g_keyAssignment)[InputItemCount];
+extern PadDirectState (&g_padState)[MaxPads];
+extern PadDirectState (&g_padBaseline)[MaxPads];
+extern uint8_t (&g_keyState)[KitKeyCount];
+extern uint8_t (&g_keyBaseline)[KitKeyCount];
+extern int32_t& g_heldMask;  // bit i set while item i is held
+
+// The pad input back to the program-start state. The game's reset, the
+// tools' start and every test fixture begin with it.
+void ResetPadInput();
 
 // Polls the joypads and the keyboard and recomputes g_heldMask.
 void UpdatePadInput();

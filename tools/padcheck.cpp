@@ -9,6 +9,7 @@ static const char PadCheckCaption[] = "設定が成功しているかどうか�
 constexpr int PadCheckMarkX = 400;
 
 int PadCheckStart() {
+    ResetPadInput();
     if (StartToolWindow(PadCheckCaption) < 0) return -1;
     LoadKeyConfig();
     return 0;

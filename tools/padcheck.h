@@ -5,7 +5,7 @@
 int RunPadCheck();
 
 // Its pieces, in the order RunPadCheck calls them.
-// Window, kit and KeyConfig.txt; negative if the kit won't start.
+// The pad input's reset, window, kit and KeyConfig.txt; negative if the kit won't start.
 int PadCheckStart();
 // One frame: poll, screen, flip.
 void PadCheckFrame();

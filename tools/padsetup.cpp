@@ -9,6 +9,8 @@
 
 static const char PadSetupCaption[] = "ジョイパッド設定";
 
+int32_t g_currentItem;
+
 // 1 while any polled joypad or any key still differs from its start-up state.
 static int32_t StillHeldSinceDetection() {
     int n = PolledPadCount();
@@ -37,7 +39,13 @@ static void DrawPadSetupScreen() {
     DrawString(ToolColumnLabelX, ToolFooterY2, "それぞれ必ず「違うキー」を割り当ててください", footer);
 }
 
+void ResetPadSetup() {
+    ResetPadInput();
+    g_currentItem = 0;
+}
+
 int PadSetupStart() {
+    ResetPadSetup();
     if (StartToolWindow(PadSetupCaption) < 0) return -1;
     CaptureBaseline();
     LoadKeyConfig();
@@ -49,7 +57,7 @@ int PadSetupFrame(int32_t* waitingForRelease) {
     UpdatePadInput();
     if (*waitingForRelease == 1) {
         *waitingForRelease = StillHeldSinceDetection();
-    } else if (DetectAssignment() != 0) {
+    } else if (DetectAssignment(g_currentItem) != 0) {
         ++g_currentItem;
         *waitingForRelease = 1;
     }

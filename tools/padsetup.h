@@ -4,11 +4,19 @@
 
 #include <cstdint>
 
+// The input item whose control padsetup waits for: 0 at start, one more
+// after each detected control; at 8 the tool ends.
+extern int32_t g_currentItem;
+
 // The whole program; its exit code.
 int RunPadSetup();
 
+// The pad input and the current item back to the program-start state;
+// PadSetupStart begins with it.
+void ResetPadSetup();
+
 // Its pieces, in the order RunPadSetup calls them.
-// Window, kit, baseline and KeyConfig.txt; negative if the kit won't start.
+// The reset, window, kit, baseline and KeyConfig.txt; negative if the kit won't start.
 int PadSetupStart();
 // One frame: poll, release test or detection, screen, flip. 1 once the
 // eighth item has been assigned (the loop ends), else 0.

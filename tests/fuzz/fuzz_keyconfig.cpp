@@ -70,7 +70,7 @@ static void RunInput(const uint8_t* data, size_t size) {
     kd::Reset();
     kd::g.recording = false;
     FuzzWriteFile("KeyConfig.txt", data, size);
-    std::memset(g_keyAssignment, 0, sizeof g_keyAssignment);  // as at start-up
+    ResetPadInput();  // as at start-up
     LoadKeyConfig();
     for (const KeyAssignment& e : g_keyAssignment) CheckBounds(e);
     PollAndName();

@@ -103,6 +103,28 @@ TEST_F(InitGameTest, WiresThePlayerBladeAndBackground) {
     EXPECT_EQ(g_voiceOn, 1);
 }
 
+// The game's reset takes the pad input back to its start too: what an
+// earlier run polled is gone before the key assignment is chosen.
+TEST_F(InitGameTest, LeftOverPadInputIsBackAtTheStart) {
+    kd::g.joypadCount = 3;
+    kd::g.pads[1].X = -1000;
+    kd::PressKey(KeyZ);
+    UpdatePadInput();
+    CaptureBaseline();
+    g_heldMask = 0x55;
+    kd::g.joypadCount = 0;
+    kd::PressKey(KeyZ, false);
+    ASSERT_TRUE(InitGame());
+    const PadInputState atStart{};
+    EXPECT_EQ(std::memcmp(g_keyAssignment, g_builtInAssignment, sizeof g_keyAssignment), 0);
+    EXPECT_EQ(std::memcmp(g_padState, atStart.padState, sizeof g_padState), 0);
+    EXPECT_EQ(std::memcmp(g_padBaseline, atStart.padBaseline, sizeof g_padBaseline), 0);
+    EXPECT_EQ(std::memcmp(g_keyState, atStart.keyState, sizeof g_keyState), 0);
+    EXPECT_EQ(std::memcmp(g_keyBaseline, atStart.keyBaseline, sizeof g_keyBaseline), 0);
+    EXPECT_EQ(g_heldMask, 0);
+    EXPECT_EQ(g_padInput.polledPads, 0);
+}
+
 TEST_F(InitGameTest, MissingPlayerImageLeavesItsSizeZero) {
     kd::g.missingFiles.push_back("./material/graph/player/player.bmp");
     ASSERT_TRUE(InitGame());

@@ -1,6 +1,6 @@
-// Where every game-logic fixture starts: a fresh test double, the game's
-// state as the program starts (the one reset the game itself uses) and the
-// pad input cleared; with the pictures and sounds loaded where a test draws
+// Where every game-logic fixture starts: a fresh test double and the game's
+// state as the program starts, the pad input's included (the one reset the
+// game itself uses); with the pictures and sounds loaded where a test draws
 // or plays them, those loads left out of the record.
 #pragma once
 
@@ -8,12 +8,10 @@
 #include "game/sounds.h"
 #include "game/state.h"
 #include "tests/double/kit_double.h"
-#include "tests/input/input_test_support.h"
 
 inline void ResetToProgramStart() {
     kd::Reset();
     ResetGameState();
-    inputtest::ResetInputGlobals();
 }
 
 inline void ResetWithLoadedAssets() {

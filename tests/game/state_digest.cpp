@@ -18,7 +18,6 @@
 #include "game/sounds.h"
 #include "game/state.h"
 #include "game/title.h"
-#include "input/assignment.h"
 #include "input/padinput.h"
 
 namespace {
@@ -264,7 +263,9 @@ void PadInput(Digest& d) {
     d.Bytes(g_keyState, sizeof g_keyState);
     d.Bytes(g_keyBaseline, sizeof g_keyBaseline);
     d.Int(g_heldMask);
-    d.Int(g_currentItem);
+    // padsetup's current item was hashed here while it lived in input/; it is
+    // 0 all through the game, and the 0 stays so that the recorded lines do.
+    d.Int(0);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <set>
 
-using inputtest::ResetInputGlobals;
 using inputtest::Same;
 using inputtest::Show;
 
@@ -184,14 +183,13 @@ const DetectCase kDetectCases[] = {
 TEST(InputDetectAssignment, PrecedenceFollowsTheScanOrder) {
     for (const DetectCase& c : kDetectCases) {
         kd::Reset();
-        ResetInputGlobals();
+        ResetPadInput();
         c.baseline(kd::g);
         CaptureBaseline();
         c.now(kd::g);
         UpdatePadInput();
-        g_currentItem = 2;
         g_keyAssignment[2] = c.before;
-        EXPECT_EQ(DetectAssignment(), c.result) << c.name;
+        EXPECT_EQ(DetectAssignment(2), c.result) << c.name;
         EXPECT_TRUE(Same(g_keyAssignment[2], c.after))
             << c.name << ": got " << Show(g_keyAssignment[2]) << ", expected " << Show(c.after);
         for (int i = 0; i < InputItemCount; ++i) {
@@ -231,7 +229,7 @@ TEST(InputFormatAssignment, TextOfEachKindOfEntry) {
         {{-1, TypeKey, 300, 0}, "Key UNKNOWN"},
     };
     for (const Case& c : cases) {
-        ResetInputGlobals();
+        ResetPadInput();
         g_keyAssignment[6] = c.entry;
         char text[AssignmentTextSize];
         memset(text, 'x', sizeof text);
@@ -241,7 +239,7 @@ TEST(InputFormatAssignment, TextOfEachKindOfEntry) {
 }
 
 TEST(InputFormatAssignment, UnknownTypeLeavesTheBufferAlone) {
-    ResetInputGlobals();
+    ResetPadInput();
     g_keyAssignment[0] = {0, 9, 0, 0};
     char text[AssignmentTextSize] = "earlier";
     FormatAssignment(0, text);

@@ -1,5 +1,5 @@
 // Helpers for the pad input and pad tool tests: a fresh working folder for
-// KeyConfig.txt, and the input globals back at their start values.
+// KeyConfig.txt, and what an assignment looks like in the file and in text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,16 +17,6 @@
 #include "tests/double/kit_double.h"
 
 namespace inputtest {
-
-inline void ResetInputGlobals() {
-    memset(g_keyAssignment, 0, sizeof g_keyAssignment);
-    memset(g_padState, 0, sizeof g_padState);
-    memset(g_padBaseline, 0, sizeof g_padBaseline);
-    memset(g_keyState, 0, sizeof g_keyState);
-    memset(g_keyBaseline, 0, sizeof g_keyBaseline);
-    g_heldMask = 0;
-    g_currentItem = 0;
-}
 
 inline std::string ReadFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,7 +50,7 @@ inline std::string Show(const KeyAssignment& e) {
 }
 
 // Runs each test in a fresh empty working folder, with the double and the
-// input globals reset.
+// pad input reset.
 class InFreshFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,7 +62,7 @@ protected:
         dir_ = pattern;
         ASSERT_EQ(chdir(dir_.c_str()), 0);
         kd::Reset();
-        ResetInputGlobals();
+        ResetPadInput();
     }
     void TearDown() override {
         if (!oldDir_.empty()) chdir(oldDir_.c_str());

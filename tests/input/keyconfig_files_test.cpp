@@ -166,7 +166,7 @@ TEST_F(InputKeyConfigPlaces, ReadsOnlyARegularFileAndSavesWithoutFollowingAnythi
             ASSERT_EQ(chmod(kVictim, kVictimMode), 0);
             ASSERT_NO_FATAL_FAILURE(Plant(kKeyConfig, atConfig.kind, oldText));
             ASSERT_NO_FATAL_FAILURE(Plant(kNewName, atNew.kind, staleText));
-            inputtest::ResetInputGlobals();
+            ResetPadInput();
 
             Bounded("reading", [] { LoadKeyConfig(); });
             const bool readable = atConfig.kind == Kind::File || atConfig.kind == Kind::LinkToFile;

@@ -121,7 +121,7 @@ TEST_F(InputKeyConfigFile, EntryOutsideTheBoundsBecomesTheBuiltInEntry) {
             for (int i = 0; i < InputItemCount; ++i)
                 file += i == item ? std::string(c.line) + " \n" : Line(kFileEntries[i]);
             WriteFile("KeyConfig.txt", file);
-            inputtest::ResetInputGlobals();
+            ResetPadInput();
             LoadKeyConfig();
             KeyAssignment expected[InputItemCount];
             memcpy(expected, kFileEntries, sizeof expected);
@@ -197,7 +197,7 @@ TEST_F(InputKeyConfigFile, SaveThenLoadGivesTheSameEntries) {
     for (const auto* entries : {&kFileEntries, &extremes}) {
         memcpy(g_keyAssignment, *entries, sizeof g_keyAssignment);
         SaveKeyConfig();
-        inputtest::ResetInputGlobals();
+        ResetPadInput();
         LoadKeyConfig();
         ExpectAssignment(*entries, "round trip");
     }

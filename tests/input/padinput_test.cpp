@@ -1,15 +1,13 @@
 // The per-frame poll and the held set.
 #include "tests/input/input_test_support.h"
 
-using inputtest::ResetInputGlobals;
-
 namespace {
 
 class InputPadPoll : public ::testing::Test {
 protected:
     void SetUp() override {
         kd::Reset();
-        ResetInputGlobals();
+        ResetPadInput();
     }
 };
 
@@ -21,7 +19,7 @@ TEST_F(InputPadPoll, PollsAtMostSixteenJoypadsAndAlwaysTheKeyboard) {
     for (int p = 0; p < MaxPads; ++p) EXPECT_EQ(g_padState[p].X, 100 + p) << "pad " << p;
     EXPECT_EQ(g_keyState[KeyZ], 1);
 
-    ResetInputGlobals();
+    ResetPadInput();
     kd::g.joypadCount = 0;
     UpdatePadInput();
     EXPECT_EQ(g_padState[0].X, 0);
@@ -99,7 +97,7 @@ const HeldCase kHeldCases[] = {
 TEST_F(InputPadPoll, HeldRulesPerType) {
     for (const HeldCase& c : kHeldCases) {
         kd::Reset();
-        ResetInputGlobals();
+        ResetPadInput();
         kd::g.joypadCount = 1;
         c.script(kd::g);
         g_keyAssignment[ItemLeft] = c.entry;
@@ -146,7 +144,7 @@ TEST_F(InputPadPoll, JoypadNotPolledThisFrameHoldsNothing) {
     EXPECT_EQ(g_padState[2].Buttons[0], 0x80);
     EXPECT_EQ(g_heldMask, 0);
 
-    ResetInputGlobals();
+    ResetPadInput();
     g_keyAssignment[ItemUp] = {5, TypePov, 0, 0};
     kd::g.joypadCount = 1;
     UpdatePadInput();

@@ -98,7 +98,7 @@ TEST_F(ToolsPadCheck, MarksFollowTheHeldControls) {
     };
     for (const Case& c : cases) {
         kd::Reset();
-        inputtest::ResetInputGlobals();
+        ResetPadInput();
         WriteFile("KeyConfig.txt", file);
         kd::g.joypadCount = 1;
         for (uint32_t& h : kd::g.pads[0].POV) h = PadHatCentred;

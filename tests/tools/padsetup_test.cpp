@@ -25,6 +25,10 @@ std::string FileOf(const KeyAssignment (&entries)[InputItemCount]) {
 
 class ToolsPadSetup : public inputtest::InFreshFolder {
 protected:
+    void SetUp() override {
+        InFreshFolder::SetUp();
+        ResetPadSetup();
+    }
     // Starts the tool as RunPadSetup does, so frames can be scripted one by one.
     void Start() {
         ASSERT_EQ(PadSetupStart(), 0);
@@ -90,7 +94,7 @@ TEST_F(ToolsPadSetup, CloseBeforeAnythingRewritesTheEntriesReadAtStart) {
     };
     for (const Case& c : cases) {
         kd::Reset();
-        inputtest::ResetInputGlobals();
+        ResetPadSetup();
         remove("KeyConfig.txt");
         if (c.hasFile) WriteFile("KeyConfig.txt", c.before);
         kd::g.closeAfterMessages = 0;

@@ -35,8 +35,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         ASSERT_EQ(chdir(dir_.c_str()), 0);
-        memset(g_keyAssignment, 0, sizeof g_keyAssignment);
-        g_currentItem = 0;
+        ResetPadSetup();
 
         // The joystick exists before the kit starts, as a joypad plugged in.
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
