@@ -55,7 +55,7 @@ struct ScreenState {
         {50, 275, "クレジット"},     {50, 295, "ゲーム終了"},
     };
     int32_t menuSelection{};
-    uint8_t voiceOn = 1;
+    uint8_t voiceOn = 1;  // voices on at every start
     int32_t clearFrames{};
 };
 
