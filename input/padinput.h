@@ -43,12 +43,6 @@ struct KeyAssignment {
     int32_t SubInfo1;
 };
 
-constexpr int MaxPads = 16;
-constexpr int PadAxisCount = 6;
-constexpr int PadHatCount = 4;
-constexpr int PadButtonCount = 32;
-constexpr uint32_t PadHatCentred = 0xFFFFFFFFu;
-constexpr uint8_t PadButtonDown = 0x80;
 constexpr int32_t PadHatAngleLimit = 36000;  // angles run 0..35999
 
 extern const KeyAssignment g_builtInAssignment[InputItemCount];

@@ -10,15 +10,8 @@
 
 #include "kit/kit_internal.h"
 
-constexpr int MaxPads = 16;
 constexpr int AxisRange = 1000;
-constexpr int DeadZone = 350;  // 35 % of the way to either end reads 0
-constexpr uint32_t HatCentred = 0xFFFFFFFFu;
-constexpr uint8_t ButtonDown = 0x80;
-constexpr int AxisCount = 6;
-constexpr int SliderCount = 2;
-constexpr int HatCount = 4;
-constexpr int ButtonCount = 32;
+constexpr int DeadZone = 350;   // 35 % of the way to either end reads 0
 constexpr int BitButtons = 28;  // buttons 0..27 have joypad bits
 
 static uint8_t s_keys[KitKeyCount];
@@ -339,7 +332,7 @@ static uint32_t HatAngle(Uint8 hat) {
     case SDL_HAT_LEFTDOWN: return 22500;
     case SDL_HAT_LEFT: return 27000;
     case SDL_HAT_LEFTUP: return 31500;
-    default: return HatCentred;
+    default: return PadHatCentred;
     }
 }
 
@@ -350,20 +343,22 @@ int GetJoypadState(int id, PadDirectState* state) {
     // free identifier reads as a joypad at rest.
     PadDirectState s;
     memset(&s, 0, sizeof s);
-    for (uint32_t& pov : s.POV) pov = HatCentred;
+    for (uint32_t& pov : s.POV) pov = PadHatCentred;
     if (!pad) {
         *state = s;
         return 0;
     }
     int axes = SDL_JoystickNumAxes(pad);
-    int32_t* axisFields[AxisCount] = {&s.X, &s.Y, &s.Z, &s.Rx, &s.Ry, &s.Rz};
-    for (int a = 0; a < AxisCount && a < axes; a++) *axisFields[a] = ScaleAxis(SDL_JoystickGetAxis(pad, a), DeadZone);
-    for (int k = 0; k < SliderCount && AxisCount + k < axes; k++)
-        s.Slider[k] = ScaleAxis(SDL_JoystickGetAxis(pad, AxisCount + k), 0);
+    int32_t* axisFields[PadAxisCount] = {&s.X, &s.Y, &s.Z, &s.Rx, &s.Ry, &s.Rz};
+    for (int a = 0; a < PadAxisCount && a < axes; a++)
+        *axisFields[a] = ScaleAxis(SDL_JoystickGetAxis(pad, a), DeadZone);
+    for (int k = 0; k < PadSliderCount && PadAxisCount + k < axes; k++)
+        s.Slider[k] = ScaleAxis(SDL_JoystickGetAxis(pad, PadAxisCount + k), 0);
     int hats = SDL_JoystickNumHats(pad);
-    for (int h = 0; h < HatCount; h++) s.POV[h] = h < hats ? HatAngle(SDL_JoystickGetHat(pad, h)) : HatCentred;
+    for (int h = 0; h < PadHatCount; h++) s.POV[h] = h < hats ? HatAngle(SDL_JoystickGetHat(pad, h)) : PadHatCentred;
     int buttons = SDL_JoystickNumButtons(pad);
-    for (int b = 0; b < ButtonCount && b < buttons; b++) s.Buttons[b] = SDL_JoystickGetButton(pad, b) ? ButtonDown : 0;
+    for (int b = 0; b < PadButtonCount && b < buttons; b++)
+        s.Buttons[b] = SDL_JoystickGetButton(pad, b) ? PadButtonDown : 0;
     *state = s;
     return 0;
 }
@@ -391,7 +386,7 @@ static int PadBits() {
     if (s.X > 0) bits |= KitPadRight;
     if (s.Y < 0) bits |= KitPadUp;
     for (int b = 0; b < BitButtons; b++) {
-        if (s.Buttons[b] == ButtonDown) bits |= KitPadButton0 << b;
+        if (s.Buttons[b] == PadButtonDown) bits |= KitPadButton0 << b;
     }
     return bits;
 }

@@ -98,9 +98,9 @@ int GetImageSize(int handle, int* w, int* h);
 // ---- Fonts and text -------------------------------------------------------------
 constexpr int KitFontEdge = 1;  // font type with a one-pixel edge
 // face: "Impact", "ＭＳ 明朝"/"MS Mincho" or anything else (a Japanese gothic).
-// size is the pixel height; thickness 7 and more is bold. Texts are UTF-8
-// whatever charSet says; the edge is one pixel whatever edgeSize says; every
-// call makes a new font (handle is not reused).
+// size is the pixel height; thickness 7 and more is bold. Three arguments are
+// taken and ignored: charSet (texts are always UTF-8), edgeSize (the edge is
+// always one pixel) and handle (every call makes a new font).
 int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charSet, int edgeSize, int italic,
                        int handle);
 int DrawFontString(int x, int y, const char* utf8Text, KitColour colour, int font, KitColour edgeColour);
@@ -127,7 +127,8 @@ int GetFormatStringWidth(const char* format, ...) __attribute__((format(printf, 
 // a play asked for before the data is ready starts from the top when it is
 // (unless stopped meanwhile) and counts as playing until then. A file that fails to decode there cannot be
 // reported, as LoadSound has returned: its handle stays valid but silent, and
-// every call on it does nothing.
+// every call on it does nothing. unionHandle is taken and ignored: sounds
+// never share their data.
 int LoadSound(const char* path, int bufferCount, int unionHandle);
 constexpr int KitPlayBack = 1;  // returns at once
 constexpr int KitPlayLoop = 3;  // loops (honouring LOOPSTART/LOOPLENGTH)
@@ -139,20 +140,27 @@ int SetSoundVolume(int volume, int handle);  // 0 silent .. 255 full
 int IsSoundPlaying(int handle);              // 1 while any buffer of it sounds
 
 // ---- Input -------------------------------------------------------------------------
+constexpr int MaxPads = 16;      // joypad identifiers 1..16
+constexpr int PadAxisCount = 6;  // X, Y, Z, Rx, Ry, Rz
+constexpr int PadSliderCount = 2;
+constexpr int PadHatCount = 4;
+constexpr int PadButtonCount = 32;
+constexpr uint32_t PadHatCentred = 0xFFFFFFFFu;  // a POV entry while its hat is centred
+constexpr uint8_t PadButtonDown = 0x80;          // a Buttons entry while pressed (else 0)
 // One joypad as DirectInput fills it: exactly 80 bytes.
 struct PadDirectState {
     int32_t X, Y, Z, Rx, Ry, Rz;  // -1000..1000, 35 % dead zone reads 0, Y down
-    int32_t Slider[2];
-    uint32_t POV[4];      // hundredths of a degree clockwise from up; 0xFFFFFFFF centred
-    uint8_t Buttons[32];  // 0x80 pressed
+    int32_t Slider[PadSliderCount];
+    uint32_t POV[PadHatCount];        // hundredths of a degree clockwise from up, or PadHatCentred
+    uint8_t Buttons[PadButtonCount];  // PadButtonDown or 0
 };
 static_assert(sizeof(PadDirectState) == 80, "PadDirectState must be 80 bytes");
 
 constexpr int KitKeyCount = 256;
 // Fills 256 bytes by DirectInput scan code: 1 while down.
 int GetKeyState(uint8_t* keys256);
-// Joypads keep their identifier 1..16 while connected; one plugged in takes the
-// lowest free identifier. The count is the highest identifier in use (0: none).
+// Joypads keep their identifier 1..MaxPads while connected; one plugged in
+// takes the lowest free identifier. The count is the highest identifier in use (0: none).
 int GetJoypadCount();
 // id 1..count; a free identifier reads as a joypad at rest (hats centred).
 // Fills *state (returns -1 and touches nothing on any other id).

@@ -34,8 +34,7 @@ static int FreeSlot() {
     return -1;
 }
 
-int LoadSound(const char* path, int bufferCount, int unionHandle) {
-    (void)unionHandle;  // sounds never share their data
+int LoadSound(const char* path, int bufferCount, int /*unionHandle*/) {
     if (!g_kit.running || !path) return -1;
     int slot = FreeSlot();
     if (slot < 0) return -1;

@@ -92,11 +92,8 @@ static int OpenFont(const char* face, int size, int thickness, int fontType, int
     return slot;
 }
 
-int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int charSet, int edgeSize, int italic,
-                       int handle) {
-    (void)charSet;   // texts are UTF-8 whatever the program asks for
-    (void)edgeSize;  // the edge is always one pixel
-    (void)handle;    // every call makes a new font
+int CreateFontToHandle(const char* face, int size, int thickness, int fontType, int /*charSet*/, int /*edgeSize*/,
+                       int italic, int /*handle*/) {
     if (!g_kit.running) return -1;
     return OpenFont(face, size, thickness, fontType, italic);
 }

@@ -458,7 +458,7 @@ int GetJoypadCount() {
     return g.joypadCount;
 }
 int GetJoypadState(int id, PadDirectState* state) {
-    const bool ok = id >= 1 && id <= 16 && state;
+    const bool ok = id >= 1 && id <= MaxPads && state;
     kd::Trace(Op::GetJoypadState, {id, ok ? 0 : -1});
     if (!ok) return -1;
     if (g.hashCalls) kd::FoldBytes(&g.pads[id - 1], sizeof g.pads[id - 1]);

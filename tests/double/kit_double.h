@@ -74,7 +74,7 @@ struct State {
     // ---- scripted inputs -------------------------------------------------
     unsigned char keys[256];        // GetKeyState copies this
     int joypadCount;                // GetJoypadCount
-    PadDirectState pads[16];        // GetJoypadState(id) copies pads[id - 1]
+    PadDirectState pads[MaxPads];   // GetJoypadState(id) copies pads[id - 1]
     int joypadBits;                 // GetJoypadBits(KitInputPad1)
     int joypadBitsWithKeys;         // GetJoypadBits(KitInputKeyPad1)
     int nowMs;                      // GetMilliseconds
