@@ -21,6 +21,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
 
+#include "tests/kit/wm_close.h"
+
 namespace {
 
 const char* const Caption = "スクリーン設定";
@@ -174,22 +176,6 @@ std::string WindowId(const std::string& display, const char* title) {
     std::string id(line);
     while (!id.empty() && id.back() == '\n') id.pop_back();
     return id;
-}
-
-// Asks a window to close as a window manager does: WM_DELETE_WINDOW.
-void CloseAsWindowManager(const std::string& display, const std::string& id) {
-    Display* x = XOpenDisplay(display.c_str());
-    if (!x) return;
-    Window window = (Window)strtoul(id.c_str(), nullptr, 0);
-    XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = (long)XInternAtom(x, "WM_DELETE_WINDOW", False);
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, window, False, NoEventMask, &e);
-    XCloseDisplay(x);
 }
 
 struct Answer {
@@ -433,8 +419,9 @@ TEST_F(KitUnderXvfb, TheQuestionTellsATerminationFromAClose) {
         EXPECT_FALSE(id.empty()) << c.name << ": no box";
         if (c.signal) {
             kill(pid, c.signal);
-        } else if (!id.empty()) {
-            CloseAsWindowManager(display_, id);
+        } else if (Display* x = id.empty() ? nullptr : XOpenDisplay(display_.c_str())) {
+            CloseAsWindowManager(x, (Window)strtoul(id.c_str(), nullptr, 0));
+            XCloseDisplay(x);
         }
         EXPECT_EQ(WaitChild(pid, ChildTenths), c.answer) << c.name;
     }
