@@ -258,12 +258,16 @@ bool GrabWhen(const std::string& display, const std::string& id, const std::func
               Picture* picture) {
     Display* x = XOpenDisplay(display.c_str());
     if (!x) return false;
+    // The box may go between two requests: an X error then only fails one
+    // attempt instead of ending the test program.
+    XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Window window = (Window)strtoul(id.c_str(), nullptr, 0);
     bool seen = false;
     for (int attempt = 0; attempt < 100 && !seen; attempt++) {
         if (attempt) usleep(100000);
+        // Only a window on the screen has a picture to take.
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(x, window, &attributes)) continue;
+        if (!XGetWindowAttributes(x, window, &attributes) || attributes.map_state != IsViewable) continue;
         XImage* image = XGetImage(x, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
         if (!image) continue;
         picture->w = attributes.width;
@@ -277,6 +281,7 @@ bool GrabWhen(const std::string& display, const std::string& id, const std::func
         seen = ready(*picture);
     }
     XCloseDisplay(x);
+    XSetErrorHandler(before);
     return seen;
 }
 
