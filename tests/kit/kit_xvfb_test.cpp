@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -74,11 +75,17 @@ int WaitChild(pid_t pid, int tenths, void (*tick)(void*) = nullptr, void* arg = 
     return -2;  // hung
 }
 
+// A test process that stops early (a failed assertion, a crash) must not
+// leave its children behind: they would hold ctest's output pipe open and
+// the run would never end.
+void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
+
 // A child on the display, with SIGINT and SIGTERM as a program started from
 // a terminal has them; it ends with what the body returns.
 pid_t RunInChild(const char* display, const char* driver, int (*body)()) {
     pid_t pid = fork();
     if (pid == 0) {
+        DieWithParent();
         SetOrUnsetEnv("DISPLAY", display);
         SetOrUnsetEnv("SDL_VIDEODRIVER", driver);
         signal(SIGINT, SIG_DFL);
@@ -127,6 +134,7 @@ protected:
         ASSERT_EQ(pipe(fds), 0);
         xvfb_ = fork();
         if (xvfb_ == 0) {
+            DieWithParent();
             close(fds[0]);
             freopen("/dev/null", "w", stderr);
             std::string fd = std::to_string(fds[1]);
@@ -244,6 +252,10 @@ TEST_F(KitUnderXvfb, TheQuestionFailsAtOnceWhereNothingIsShown) {
     }
 }
 
+// Xlib's own handler ends the process on any error, such as reading a window
+// that is not mapped yet or already gone.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // A window's picture, 0xRRGGBB by pixel.
 struct Picture {
     int w = 0, h = 0;
@@ -258,9 +270,7 @@ bool GrabWhen(const std::string& display, const std::string& id, const std::func
               Picture* picture) {
     Display* x = XOpenDisplay(display.c_str());
     if (!x) return false;
-    // The box may go between two requests: an X error then only fails one
-    // attempt instead of ending the test program.
-    XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
     Window window = (Window)strtoul(id.c_str(), nullptr, 0);
     bool seen = false;
     for (int attempt = 0; attempt < 100 && !seen; attempt++) {
@@ -281,7 +291,7 @@ bool GrabWhen(const std::string& display, const std::string& id, const std::func
         seen = ready(*picture);
     }
     XCloseDisplay(x);
-    XSetErrorHandler(before);
+    XSetErrorHandler(previous);
     return seen;
 }
 
@@ -496,6 +506,7 @@ TEST_F(KitUnderXvfb, FullScreenFillsTheDesktopAndWindowedIs640x480) {
         ASSERT_EQ(pipe(done), 0);
         pid_t pid = fork();
         if (pid == 0) {
+            DieWithParent();
             close(done[1]);
             fcntl(done[0], F_SETFL, O_NONBLOCK);
             setenv("DISPLAY", display_.c_str(), 1);
@@ -559,6 +570,7 @@ public:
     Held Hold(const char* key) {
         pid_t pid = fork();
         if (pid == 0) {
+            DieWithParent();
             execlp("xdotool", "xdotool", "keydown", key, "sleep", "60", (char*)nullptr);
             _exit(127);
         }
@@ -611,6 +623,7 @@ protected:
         ASSERT_EQ(pipe(fds), 0);
         pid_t pid = fork();
         if (pid == 0) {
+            DieWithParent();
             close(fds[0]);
             {
                 KeyboardChild child(display_, fds[1]);
