@@ -72,7 +72,7 @@ protected:
         ASSERT_NE(pad_, nullptr) << SDL_GetError();
     }
     void Start() {
-        ASSERT_TRUE(StartKorvel());
+        ASSERT_EQ(StartKorvel(), StartReady);
         started_ = true;
     }
     void TearDown() override {
