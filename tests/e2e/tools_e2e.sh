@@ -3,7 +3,7 @@
 #   tools_e2e.sh <folder holding padsetup and padcheck>
 # padsetup must assign eight keys pressed in turn and write KeyConfig.txt;
 # padcheck must show the mark on the rows whose keys are held and leave the
-# file alone. Exit 77 (skipped) when the X tools are missing.
+# file alone.
 set -u
 . "$(dirname "$0")/harness.sh"
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     return 0;
 }
 CEOF
-cc -o "$WORK/close" "$WORK/close.c" -lX11 2>/dev/null || e2e_skip "cannot build the X close helper"
+cc -o "$WORK/close" "$WORK/close.c" -lX11 || e2e_fail "cannot build the X close helper (cc, libx11-dev)"
 
 e2e_start_xvfb
 
