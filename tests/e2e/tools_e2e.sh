@@ -3,7 +3,7 @@
 #   tools_e2e.sh <folder holding padsetup and padcheck> X_CLOSE
 # padsetup must assign eight keys pressed in turn and write KeyConfig.txt;
 # padcheck must show the mark on the rows whose keys are held and leave the
-# file alone. Exit 77 (skipped) when the X tools are missing.
+# file alone.
 set -u
 . "$(dirname "$0")/harness.sh"
 

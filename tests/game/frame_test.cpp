@@ -515,7 +515,7 @@ protected:
 };
 
 TEST_P(FrameStartUp, AsksThenStartsTheKitAndRunsTheGame) {
-    if (!EnterGameDir("startup", true)) GTEST_SKIP() << "no enemy data found";
+    ASSERT_TRUE(EnterGameDir("startup", true)) << NoEnemyData;
     kd::g.askAnswer = GetParam().answer;
     kd::g.closeAfterMessages = 0;
     EXPECT_EQ(RunKorvel(), 0);

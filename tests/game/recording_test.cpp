@@ -493,7 +493,7 @@ std::string SourceFile() {
 
 class Recording : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(EnterGameDir("recording", true)) << "enemy data not found"; }
+    void SetUp() override { ASSERT_TRUE(EnterGameDir("recording", true)) << NoEnemyData; }
     void TearDown() override { LeaveGameDir(); }
 };
 

@@ -125,8 +125,8 @@ TEST(KitErrorMessage, WithoutADisplayNothingIsShown) {
 class KitUnderXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwininfo"))
-            GTEST_SKIP() << "Xvfb, xdotool or xwininfo missing";
+        for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
+            ASSERT_TRUE(OnPath(tool)) << tool << " is not installed (./build.sh test installs it)";
         // Xvfb picks a free display itself and writes its number to the pipe.
         // It must not reset when its last client goes: a program started
         // right then could not connect.
