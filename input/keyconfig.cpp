@@ -97,20 +97,8 @@ static void TakeBuiltInAssignment() {
     for (int i = 0; i < InputItemCount; ++i) g_keyAssignment[i] = g_builtInAssignment[i];
 }
 
-// KeyConfig.txt for reading, or nullptr unless it is a regular file. The
-// open does not wait: a named pipe with no writer would block it for ever.
-static FILE* OpenKeyConfigForReading() {
-    int fd = open(KeyConfigPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    FILE* f = nullptr;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f = fdopen(fd, "r");
-    if (f == nullptr) close(fd);
-    return f;
-}
-
 void LoadKeyConfig() {
-    FILE* f = OpenKeyConfigForReading();
+    FILE* f = OpenRegularFile(KeyConfigPath);
     if (f == nullptr) {
         TakeBuiltInAssignment();
         return;

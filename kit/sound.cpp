@@ -379,7 +379,8 @@ static int16_t* ReadWav(const char* path, int64_t* frames, int* channels) {
     SDL_AudioSpec wav;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path, &wav, &data, &bytes)) return nullptr;
+    SDL_RWops* file = KitOpenRegularStream(path);
+    if (!file || !SDL_LoadWAV_RW(file, 1, &wav, &data, &bytes)) return nullptr;
     return ConvertToMix(data, bytes, wav.format, wav.channels, wav.freq, frames, channels, FreeWav);
 }
 
@@ -429,7 +430,9 @@ static void CloseOgg(OggVorbis_File* file) {
 static OggVorbis_File* OpenOgg(const char* path, OggLoad* load) {
     OggVorbis_File* file = (OggVorbis_File*)malloc(sizeof(OggVorbis_File));
     if (!file) return nullptr;
-    if (ov_fopen(path, file) != 0) {
+    FILE* stream = OpenRegularFile(path);
+    if (!stream || ov_open(stream, file, nullptr, 0) != 0) {
+        if (stream) fclose(stream);  // ov_clear closes it only once open
         free(file);
         return nullptr;
     }
@@ -825,7 +828,7 @@ void KitWaitForStreams() {
 // ---- The calls ----------------------------------------------------------------------
 static int IsOgg(const char* path) {
     unsigned char magic[4] = {0};
-    FILE* file = fopen(path, "rb");
+    FILE* file = OpenRegularFile(path);
     if (!file) return 0;
     size_t got = fread(magic, 1, 4, file);
     fclose(file);

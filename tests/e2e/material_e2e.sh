@@ -6,8 +6,9 @@
 #   in turn, and with every picture or every sound cut short, cut to its
 #   header or filled with garbage behind it: it shows the title, a game starts
 #   and is played for a few seconds, and F12 ends it with exit code 0.
-# - korvel, headless, with an enemy data file missing or damaged: it ends at
-#   once with a non-zero code and a message naming the file.
+#   And with a named pipe in place of every picture, sound and tune.
+# - korvel, headless, with an enemy data file missing, damaged or a named
+#   pipe: it ends at once with a non-zero code and a message naming the file.
 # - padsetup and padcheck, headless, with KeyConfig.txt a folder, a named
 #   pipe, unreadable or unwritable (file or folder): they run, end with 0 when
 #   stopped, and the old KeyConfig.txt is never lost or changed; with none,
@@ -100,6 +101,11 @@ for dir in graph se bgm cv; do
     rm -rf "material/$dir"
     plays "no-$dir"
 done
+# Named pipes in place of every picture, sound and tune: each loads as
+# missing, none holds the start-up.
+fresh pipes
+find material -type f -exec sh -c 'rm "$1" && mkfifo "$1"' pipe {} \; || e2e_fail "pipes: cannot plant the pipes"
+plays pipes
 for how in half header garbage; do
     fresh "pictures-$how"
     damage $how $(find material/graph -type f)
@@ -133,6 +139,9 @@ refuses enemy-missing enemy3.txt
 fresh enemy-folder
 rm data/enemy/enemy2.txt && mkdir data/enemy/enemy2.txt
 refuses enemy-folder enemy2.txt
+fresh enemy-pipe
+rm data/enemy/enemy1.txt && mkfifo data/enemy/enemy1.txt
+refuses enemy-pipe enemy1.txt
 fresh enemy-empty
 : >data/enemy/enemy0.txt
 refuses enemy-empty enemy0.txt
