@@ -10,9 +10,10 @@
 # - korvel, headless, with an enemy data file missing, damaged or a named
 #   pipe: it ends at once with a non-zero code and a message naming the file.
 # - padsetup and padcheck, headless, with KeyConfig.txt a folder, a named
-#   pipe, unreadable or unwritable (file or folder): they run, end with 0 when
-#   stopped, and the old KeyConfig.txt is never lost or changed; with none,
-#   padsetup writes the built-in assignment.
+#   pipe, unreadable or unwritable: they run, end with 0 when stopped, and
+#   the old KeyConfig.txt is never lost or changed; with none, padsetup
+#   writes the built-in assignment; a writable one in a read-only folder is
+#   saved in place.
 . "$(dirname "$0")/harness.sh"
 
 RUN_DIR=${1:?usage: material_e2e.sh RUN_DIR}
@@ -234,13 +235,17 @@ if [ "$(id -u)" != 0 ] || [ ${#AS_USER[@]} -gt 0 ]; then
     stops keyconfig-read-only padsetup
     same_config keyconfig-read-only
 
+    # A file that may be written in a folder that may not: saved in place
+    # (the CRLF line ends it was read with come back as LF).
     fresh keyconfig-read-only-folder
-    echo "$OLD_CONFIG" >KeyConfig.txt
+    echo "$OLD_CONFIG" | sed 's/$/\r/' >KeyConfig.txt
     chmod 666 KeyConfig.txt
+    inode=$(stat -c %i KeyConfig.txt)
     chmod 555 .
     stops keyconfig-read-only-folder padsetup
     chmod 755 .
     same_config keyconfig-read-only-folder
+    [ "$(stat -c %i KeyConfig.txt)" = "$inode" ] || e2e_fail "keyconfig-read-only-folder: not written in place"
 else
     echo "SKIP: the permission cases (root without setpriv)"
 fi
