@@ -3,18 +3,20 @@
 // another user leaves the file with its owner and group where the saver may
 // set them. The saves run in a child process as the user each case names:
 // root ignores permission bits, so the suite, run as root, drops to others.
-#include <dirent.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <set>
 #include <vector>
 
 #include "tests/input/input_test_support.h"
 
 namespace {
 
+using inputtest::FileOf;
+using inputtest::FolderEntries;
+using inputtest::kNewEntries;
+using inputtest::kOldEntries;
 using inputtest::ReadFile;
 using inputtest::WriteFile;
 
@@ -27,24 +29,10 @@ const gid_t kNogroup = 65534;
 const uid_t kOwner = 4243;
 const gid_t kOwnersGroup = 4242;
 
-const KeyAssignment kOld[InputItemCount] = {
-    {-1, TypeKey, KeyLeft, 0}, {-1, TypeKey, KeyRight, 0}, {1, TypeAxisZ, -1, 0}, {3, TypePov, 2, 27000},
-    {15, TypeButton, 31, 0},   {0, TypeAxisRz, 1, 0},      {7, TypeKey, 0xFF, 0}, {-1, TypeKey, KeyEscape, 0},
-};
-const KeyAssignment kSaved[InputItemCount] = {
-    {0, TypeButton, 1, 0}, {0, TypeButton, 2, 0}, {0, TypeButton, 3, 0}, {0, TypeButton, 4, 0},
-    {0, TypeButton, 5, 0}, {0, TypeButton, 6, 0}, {0, TypeButton, 7, 0}, {0, TypeButton, 8, 0},
-};
 const KeyAssignment kSavedAgain[InputItemCount] = {
     {1, TypeAxisX, -1, 0}, {1, TypeAxisX, 1, 0},  {1, TypeAxisY, -1, 0}, {1, TypeAxisY, 1, 0},
     {1, TypeButton, 0, 0}, {1, TypeButton, 1, 0}, {1, TypeButton, 2, 0}, {1, TypeButton, 3, 0},
 };
-
-std::string FileOf(const KeyAssignment (&entries)[InputItemCount]) {
-    std::string text;
-    for (const KeyAssignment& e : entries) text += inputtest::Line(e);
-    return text;
-}
 
 struct User {
     uid_t uid;
@@ -75,18 +63,6 @@ int SaveAs(const User& user, const std::string& folder, const KeyAssignment (&en
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
-}
-
-std::set<std::string> FolderEntries(const std::string& folder) {
-    std::set<std::string> names;
-    DIR* d = opendir(folder.c_str());
-    if (d == nullptr) return names;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") names.insert(name);
-    }
-    closedir(d);
-    return names;
 }
 
 struct stat StatOf(const std::string& path) {
@@ -131,7 +107,7 @@ TEST_F(InputKeyConfigRights, SavesInPlaceWhenNoNewFileCanTakeItsPlace) {
         {"a link to a writable file in a read-only folder", AtConfig::LinkToFile, 0555, false},
         {"a link to a file the saver may not write", AtConfig::LinkToReadOnlyFile, 0777, false},
     };
-    const std::string oldText = FileOf(kOld);
+    const std::string oldText = FileOf(kOldEntries);
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,9 +125,9 @@ TEST_F(InputKeyConfigRights, SavesInPlaceWhenNoNewFileCanTakeItsPlace) {
         const struct stat before = StatOf(file);
         ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
 
-        ASSERT_EQ(SaveAs(Unprivileged(), folder, kSaved), 0);
+        ASSERT_EQ(SaveAs(Unprivileged(), folder, kNewEntries), 0);
 
-        EXPECT_EQ(ReadFile(config.c_str()), c.saved ? FileOf(kSaved) : oldText);
+        EXPECT_EQ(ReadFile(config.c_str()), c.saved ? FileOf(kNewEntries) : oldText);
         const struct stat after = StatOf(file);
         EXPECT_EQ(after.st_ino, before.st_ino) << "KeyConfig.txt was replaced";
         EXPECT_EQ(after.st_mode, before.st_mode);
@@ -191,15 +167,15 @@ TEST_F(InputKeyConfigRights, AnotherUsersSaveKeepsTheOwnerAndGroupItMaySet) {
         SCOPED_TRACE(c.what);
         const std::string folder = NewFolder("case" + std::to_string(number++));
         const std::string config = folder + "/" + kKeyConfig;
-        WriteFile(config.c_str(), FileOf(kOld));
+        WriteFile(config.c_str(), FileOf(kOldEntries));
         ASSERT_EQ(chown(config.c_str(), kOwner, kOwnersGroup), 0);
         ASSERT_EQ(chmod(config.c_str(), c.fileMode), 0);
         ASSERT_EQ(chown(folder.c_str(), c.folderOwner, c.folderOwner == 0 ? 0 : kOwnersGroup), 0);
         ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
         const ino_t inode = StatOf(config).st_ino;
 
-        ASSERT_EQ(SaveAs(c.saver, folder, kSaved), 0);
-        EXPECT_EQ(ReadFile(config.c_str()), FileOf(kSaved));
+        ASSERT_EQ(SaveAs(c.saver, folder, kNewEntries), 0);
+        EXPECT_EQ(ReadFile(config.c_str()), FileOf(kNewEntries));
         const struct stat st = StatOf(config);
         EXPECT_EQ(st.st_uid, c.ownerAfter) << "owner";
         EXPECT_EQ(st.st_gid, c.groupAfter) << "group";
