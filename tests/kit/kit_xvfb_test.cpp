@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -71,9 +72,15 @@ int WaitChild(pid_t pid, int tenths, void (*tick)(void*) = nullptr, void* arg = 
     return -2;  // hung
 }
 
+// A test process that stops early (a failed assertion, a crash) must not
+// leave its children behind: they would hold ctest's output pipe open and
+// the run would never end.
+void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
+
 pid_t AskInChild(const char* display, const char* driver = nullptr) {
     pid_t pid = fork();
     if (pid == 0) {
+        DieWithParent();
         SetOrUnsetEnv("DISPLAY", display);
         SetOrUnsetEnv("SDL_VIDEODRIVER", driver);
         _exit(AskYesNo(Caption, Question));
@@ -99,6 +106,7 @@ protected:
         ASSERT_EQ(pipe(fds), 0);
         xvfb_ = fork();
         if (xvfb_ == 0) {
+            DieWithParent();
             close(fds[0]);
             freopen("/dev/null", "w", stderr);
             std::string fd = std::to_string(fds[1]);
@@ -207,14 +215,19 @@ TEST_F(KitUnderXvfb, TheQuestionFailsAtOnceWhereNothingIsShown) {
 
 // The white pixels of each row across the blue disc at the left of a window
 // (the buttons lie to the right), once it is drawn; empty if it never is.
+// Xlib's own handler ends the process on any error, such as reading a window
+// that is not mapped yet or already gone.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 std::vector<int> MarkRowsOnTheDisc(const std::string& display, const std::string& id) {
     std::vector<int> widths;
     Display* x = XOpenDisplay(display.c_str());
     if (!x) return widths;
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
     Window window = (Window)strtoul(id.c_str(), nullptr, 0);
     for (int attempt = 0; attempt < 100 && widths.empty(); attempt++, usleep(100000)) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(x, window, &attributes)) continue;
+        if (!XGetWindowAttributes(x, window, &attributes) || attributes.map_state != IsViewable) continue;
         XImage* image = XGetImage(x, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
         if (!image) continue;
         auto blue = [&](int px, int py) {
@@ -243,6 +256,7 @@ std::vector<int> MarkRowsOnTheDisc(const std::string& display, const std::string
         XDestroyImage(image);
     }
     XCloseDisplay(x);
+    XSetErrorHandler(previous);
     return widths;
 }
 
@@ -294,6 +308,7 @@ TEST_F(KitUnderXvfb, FullScreenFillsTheDesktopAndWindowedIs640x480) {
         ASSERT_EQ(pipe(done), 0);
         pid_t pid = fork();
         if (pid == 0) {
+            DieWithParent();
             close(done[1]);
             fcntl(done[0], F_SETFL, O_NONBLOCK);
             setenv("DISPLAY", display_.c_str(), 1);
@@ -357,6 +372,7 @@ public:
     Held Hold(const char* key) {
         pid_t pid = fork();
         if (pid == 0) {
+            DieWithParent();
             execlp("xdotool", "xdotool", "keydown", key, "sleep", "60", (char*)nullptr);
             _exit(127);
         }
@@ -409,6 +425,7 @@ protected:
         ASSERT_EQ(pipe(fds), 0);
         pid_t pid = fork();
         if (pid == 0) {
+            DieWithParent();
             close(fds[0]);
             {
                 KeyboardChild child(display_, fds[1]);
