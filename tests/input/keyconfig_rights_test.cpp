@@ -13,13 +13,6 @@
 
 namespace {
 
-using inputtest::FileOf;
-using inputtest::FolderEntries;
-using inputtest::kNewEntries;
-using inputtest::kOldEntries;
-using inputtest::ReadFile;
-using inputtest::WriteFile;
-
 const char kKeyConfig[] = "KeyConfig.txt";
 const char kTarget[] = "target.txt";  // what a link at KeyConfig.txt names
 
@@ -107,7 +100,7 @@ TEST_F(InputKeyConfigRights, SavesInPlaceWhenNoNewFileCanTakeItsPlace) {
         {"a link to a writable file in a read-only folder", AtConfig::LinkToFile, 0555, false},
         {"a link to a file the saver may not write", AtConfig::LinkToReadOnlyFile, 0777, false},
     };
-    const std::string oldText = FileOf(kOldEntries);
+    const std::string oldText = inputtest::FileOf(inputtest::kOldEntries);
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,25 +109,25 @@ TEST_F(InputKeyConfigRights, SavesInPlaceWhenNoNewFileCanTakeItsPlace) {
         const bool link = c.at == AtConfig::LinkToFile || c.at == AtConfig::LinkToReadOnlyFile;
         const mode_t fileMode = c.at == AtConfig::File || c.at == AtConfig::LinkToFile ? 0666 : 0444;
         const std::string& file = link ? target : config;
-        WriteFile(file.c_str(), oldText);
+        inputtest::WriteFile(file.c_str(), oldText);
         ASSERT_EQ(chmod(file.c_str(), fileMode), 0);
         if (link) {
             ASSERT_EQ(symlink(kTarget, config.c_str()), 0);
         }
-        const std::set<std::string> entries = FolderEntries(folder);
+        const std::set<std::string> entries = inputtest::FolderEntries(folder);
         const struct stat before = StatOf(file);
         ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
 
-        ASSERT_EQ(SaveAs(Unprivileged(), folder, kNewEntries), 0);
+        ASSERT_EQ(SaveAs(Unprivileged(), folder, inputtest::kNewEntries), 0);
 
-        EXPECT_EQ(ReadFile(config.c_str()), c.saved ? FileOf(kNewEntries) : oldText);
+        EXPECT_EQ(inputtest::ReadFile(config.c_str()), c.saved ? inputtest::FileOf(inputtest::kNewEntries) : oldText);
         const struct stat after = StatOf(file);
         EXPECT_EQ(after.st_ino, before.st_ino) << "KeyConfig.txt was replaced";
         EXPECT_EQ(after.st_mode, before.st_mode);
         if (link) {
             EXPECT_TRUE(S_ISLNK(StatOf(config).st_mode)) << "the link was replaced";
         }
-        EXPECT_EQ(FolderEntries(folder), entries) << "the save left something behind or removed something";
+        EXPECT_EQ(inputtest::FolderEntries(folder), entries) << "the save left something behind or removed something";
     }
 }
 
@@ -167,24 +160,24 @@ TEST_F(InputKeyConfigRights, AnotherUsersSaveKeepsTheOwnerAndGroupItMaySet) {
         SCOPED_TRACE(c.what);
         const std::string folder = NewFolder("case" + std::to_string(number++));
         const std::string config = folder + "/" + kKeyConfig;
-        WriteFile(config.c_str(), FileOf(kOldEntries));
+        inputtest::WriteFile(config.c_str(), inputtest::FileOf(inputtest::kOldEntries));
         ASSERT_EQ(chown(config.c_str(), kOwner, kOwnersGroup), 0);
         ASSERT_EQ(chmod(config.c_str(), c.fileMode), 0);
         ASSERT_EQ(chown(folder.c_str(), c.folderOwner, c.folderOwner == 0 ? 0 : kOwnersGroup), 0);
         ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
         const ino_t inode = StatOf(config).st_ino;
 
-        ASSERT_EQ(SaveAs(c.saver, folder, kNewEntries), 0);
-        EXPECT_EQ(ReadFile(config.c_str()), FileOf(kNewEntries));
+        ASSERT_EQ(SaveAs(c.saver, folder, inputtest::kNewEntries), 0);
+        EXPECT_EQ(inputtest::ReadFile(config.c_str()), inputtest::FileOf(inputtest::kNewEntries));
         const struct stat st = StatOf(config);
         EXPECT_EQ(st.st_uid, c.ownerAfter) << "owner";
         EXPECT_EQ(st.st_gid, c.groupAfter) << "group";
         EXPECT_EQ(st.st_mode & 07777, c.fileMode) << "permission bits";
         EXPECT_EQ(st.st_ino == inode, c.inPlace) << (c.inPlace ? "replaced" : "written in place");
-        EXPECT_EQ(FolderEntries(folder), std::set<std::string>{kKeyConfig});
+        EXPECT_EQ(inputtest::FolderEntries(folder), std::set<std::string>{kKeyConfig});
 
         ASSERT_EQ(SaveAs(owner, folder, kSavedAgain), 0);
-        EXPECT_EQ(ReadFile(config.c_str()), FileOf(kSavedAgain)) << "the owner's next save";
+        EXPECT_EQ(inputtest::ReadFile(config.c_str()), inputtest::FileOf(kSavedAgain)) << "the owner's next save";
     }
 }
 
