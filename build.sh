@@ -50,7 +50,7 @@ build_sanitized() {
 sanitized_tests() {
   ASAN_OPTIONS=check_initialization_order=1:strict_init_order=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -E 'e2e'
+    ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$(nproc)" -E 'e2e'
 }
 
 # The logic test programs once more, each in one process with its tests in a
@@ -79,7 +79,7 @@ case "${1:-}" in
     build
     # Every pass runs even when an earlier one fails; the status tells.
     status=0
-    ctest --test-dir build --output-on-failure -j "$(nproc)" || status=1
+    ctest --test-dir build --output-on-failure --no-tests=error -j "$(nproc)" || status=1
     shuffled_logic_tests || status=1
     if build_sanitized; then sanitized_tests || status=1; else status=1; fi
     KORVEL_MATERIAL_DIR="$PWD/build/run/material" tests/fuzz/run.sh 15 || status=1

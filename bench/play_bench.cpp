@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot enter %s\n", runDir);
         return 1;
     }
-    if (!StartKorvel()) return 1;
+    if (StartKorvel() != StartReady) return 1;
     BuildWorstFrame();
     Save();
     std::printf("worst play frame: %d live bullets, %d groups, %d stars\n", g_bulletCount, g_groupCount, StarCount);

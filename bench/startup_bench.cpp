@@ -46,7 +46,7 @@ long long NowNs() {
 // ---- child side ----------------------------------------------------------------
 
 int FirstFrame() {
-    if (!StartKorvel()) return 1;
+    if (StartKorvel() != StartReady) return 1;
     RunFrame();
     std::printf("%lld\n", NowNs());
     std::fflush(stdout);
@@ -63,7 +63,7 @@ long CountFrames(int frames) {
 }
 
 int Allocations() {
-    if (!StartKorvel()) return 1;
+    if (StartKorvel() != StartReady) return 1;
     for (int i = 0; i < WarmUpFrames; ++i) RunFrame();
     long title = CountFrames(CountedFrames);
     StartNewGame();

@@ -16,7 +16,7 @@
 
 const char* const g_creditLines[CreditLineCount] = {
     "ゲームデザイン・プログラム　korvel チーム",
-    "ライブラリ　SDL2, SDL2_ttf　https://www.libsdl.org/",
+    "ライブラリ　SDL2・SDL2_ttf　www.libsdl.org　libpng.org　zlib.net　freetype.org　www.fontconfig.org",
     "グラフィック素材　IPAex・Liberation フォント　moji.or.jp/ipafont/　github.com/liberationfonts",
     "　キャラクター　korvel 素材ジェネレーター",
     "　自機・敵　korvel 素材ジェネレーター",
@@ -26,8 +26,8 @@ const char* const g_creditLines[CreditLineCount] = {
     "　パッドアイコン　korvel 素材ジェネレーター",
     "音楽　korvel 素材ジェネレーター　libogg, libvorbis　https://xiph.org/",
     "効果音",
-    "　korvel 素材ジェネレーター",
-    "　画像と文字　libpng.org　zlib.net　freetype.org　freedesktop.org/wiki/Software/fontconfig/",
+    "　合成　korvel 素材ジェネレーター",
+    "　保存形式　WAV（16 ビット PCM・44.1 kHz）",
     "音声　espeak-ng　https://github.com/espeak-ng/espeak-ng",
 };
 

@@ -53,10 +53,11 @@ struct EnemyFile {
 
 bool Fail(const EnemyFile& in, const char* reason) {
     if (in.lineNo > 0) {
-        std::fprintf(stderr, "korvel: %s line %d: %s\n", in.path, in.lineNo, reason);
+        std::snprintf(g_enemyDataError, sizeof g_enemyDataError, "%s line %d: %s", in.path, in.lineNo, reason);
     } else {
-        std::fprintf(stderr, "korvel: %s: %s\n", in.path, reason);
+        std::snprintf(g_enemyDataError, sizeof g_enemyDataError, "%s: %s", in.path, reason);
     }
+    std::fprintf(stderr, "korvel: %s\n", g_enemyDataError);
     return false;
 }
 

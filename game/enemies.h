@@ -74,9 +74,14 @@ extern Enemy (&g_enemyTypes)[EnemyTypeCount];
 extern EnemyGroup (&g_groups)[GroupSlotCount];
 extern int32_t& g_groupCount;
 
+// Why the enemy data could not be read ("" while it could): the file, the
+// line and the reason.
+constexpr int EnemyDataErrorSize = 512;
+extern char (&g_enemyDataError)[EnemyDataErrorSize];
+
 // Reads ./data/enemy/enemy0.txt .. enemy5.txt into g_enemyTypes. On a
 // missing or malformed file it writes the file, line and reason to stderr
-// and returns false; the game must not start then.
+// and to g_enemyDataError and returns false; the game must not start then.
 bool LoadEnemyTypes();
 // A new game's groups: every slot free, every member gone.
 void ClearEnemyGroups();

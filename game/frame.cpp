@@ -110,26 +110,33 @@ void RecoverPlayer(Player& player) {
 
 }  // namespace
 
-bool StartKorvel() {
+StartResult StartKorvel() {
     SetWindowCaption(WindowCaption);
     SetWindowIcon(IconResourceId);
-    if (AskYesNo(FullScreenCaption, FullScreenQuestion) == KitAnswerNo) {
-        ChangeWindowMode(1);
-    }
+    const int answer = AskYesNo(FullScreenCaption, FullScreenQuestion);
+    // Ended from outside while asking: no window opens at all.
+    if (answer == KitAnswerQuit) return StartEnded;
+    if (answer == KitAnswerNo) ChangeWindowMode(1);
     if (KitInit() < 0) {
         std::fprintf(stderr, "korvel: the kit could not start\n");
-        return false;
+        return StartFailed;
     }
     SetDrawTarget(KitBackBuffer);
     if (!InitGame()) {
+        // The window goes first: the message stands alone on the screen.
         KitShutdown();
-        return false;
+        ShowErrorMessage(g_enemyDataError);
+        return StartFailed;
     }
-    return true;
+    return StartReady;
 }
 
 int RunKorvel() {
-    if (!StartKorvel()) return StartFailedExitCode;
+    switch (StartKorvel()) {
+    case StartReady: break;
+    case StartEnded: return 0;
+    case StartFailed: return StartFailedExitCode;
+    }
     RunFrameLoop();
     KitShutdown();
     return 0;

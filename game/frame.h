@@ -23,11 +23,16 @@ extern int32_t& g_heldCopy;    // g_heldMask as polled at the top of the frame
 
 // The whole program: start-up, the frame loop, shut-down. Returns the exit
 // code: 0, or non-zero when the kit cannot start or the enemy data cannot be
-// read.
+// read. A termination request at the start question ends it with 0, as it
+// does in the frame loop.
 int RunKorvel();
-// Start-up up to the first frame; false (with the reason on stderr) when the
-// game cannot run, the kit then already shut down.
-bool StartKorvel();
+enum StartResult {
+    StartReady,   // the frame loop may run
+    StartEnded,   // a termination request came while the question showed
+    StartFailed,  // the game cannot run; the reason is on stderr and was shown
+};
+// Start-up up to the first frame. Unless ready, the kit is not running.
+StartResult StartKorvel();
 // Frames until the window closes, the screen cannot be cleared or F12 is down.
 void RunFrameLoop();
 // The loop's message processing and one frame; false when the loop ends.

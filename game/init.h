@@ -14,6 +14,6 @@ extern int32_t& g_fontText;    // how-to text and credits
 constexpr int FittedTextMargin = 8;
 
 // Once, after the kit has started and before the first frame. False when the
-// enemy data cannot be read (the reason is already on stderr): the game must
-// not start then.
+// enemy data cannot be read (the reason is already on stderr and in
+// g_enemyDataError): the game must not start then.
 bool InitGame();

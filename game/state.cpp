@@ -35,6 +35,7 @@ uint8_t& g_voiceOn = g_screens.voiceOn;
 int32_t& g_clearFrames = g_screens.clearFrames;
 
 Enemy (&g_enemyTypes)[EnemyTypeCount] = g_assets.enemyTypes;
+char (&g_enemyDataError)[EnemyDataErrorSize] = g_assets.enemyDataError;
 int32_t& g_fontTitle = g_assets.fontTitle;
 int32_t& g_fontFooter = g_assets.fontFooter;
 int32_t& g_fontMenu = g_assets.fontMenu;

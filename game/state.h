@@ -59,9 +59,11 @@ struct ScreenState {
     int32_t clearFrames{};
 };
 
-// Made once at start: the enemy types read from their files, and the fonts.
+// Made once at start: the enemy types read from their files (or why they
+// could not be), and the fonts.
 struct AssetState {
     Enemy enemyTypes[EnemyTypeCount]{};
+    char enemyDataError[EnemyDataErrorSize]{};
     int32_t fontTitle{};
     int32_t fontFooter{};
     int32_t fontMenu{};

@@ -27,7 +27,8 @@ int SetWindowIcon(int resourceId);
 // only records the choice.
 int ChangeWindowMode(int windowed);
 // Opens window, renderer, audio (silent if no device) and input.
-// Returns 0, or a negative value with the reason written to stderr.
+// Returns 0, or a negative value with the reason written to stderr and, where
+// a screen can show it, in ShowErrorMessage's box (gone when KitInit returns).
 int KitInit();
 int KitShutdown();
 // Handles window messages and joypad hot-plug; 0 while the window lives,
@@ -56,13 +57,24 @@ struct KitIconResource {
 extern const KitIconResource g_kitIconResources[];
 extern const int g_kitIconResourceCount;
 
-// ---- Question box ------------------------------------------------------------
-// Works before KitInit: a box of its own with the question icon and Yes and
-// No buttons. Yes is the default (Return), No answers Escape; a key answers
-// when it is let go. Closing the box, or a driver that shows nothing (no one
-// could answer), gives KitAnswerFailed.
-enum KitAnswer { KitAnswerFailed = 0, KitAnswerYes = 6, KitAnswerNo = 7 };
+// ---- Message boxes -------------------------------------------------------------
+// Boxes of the kit's own, outside its window: before KitInit or after
+// KitShutdown. A key answers when it is let go; Tab, Shift+Tab, Left and
+// Right move the focus between the buttons, drawn round the focused one.
+
+// The question icon and Yes and No buttons. Return and Space answer the
+// focused button (Yes at first), Escape answers No. Closing the box, or a
+// driver that shows nothing (no one could answer), gives KitAnswerFailed; a
+// termination request (SIGINT, SIGTERM) while it shows gives KitAnswerQuit,
+// and the program should end at once.
+enum KitAnswer { KitAnswerFailed = 0, KitAnswerQuit = 1, KitAnswerYes = 6, KitAnswerNo = 7 };
 int AskYesNo(const char* utf8Caption, const char* utf8Text);
+// A problem the program cannot start past, told where a user sees it: the
+// error icon, the text and one OK button, under the window caption (or the
+// program's name). Where the kit's default face is missing, SDL's own box
+// shows it. Returns 0 once the box is gone, -1 at once where no screen shows
+// one (the program's line on stderr is then all the user gets).
+int ShowErrorMessage(const char* utf8Text);
 
 // ---- Drawing -----------------------------------------------------------------
 typedef unsigned int KitColour;  // 0x00RRGGBB

@@ -110,10 +110,19 @@ void KitPrintError(const char* format, ...) {
     fputc('\n', stderr);
 }
 
-static int FailInit(const char* what) {
-    KitPrintError("%s: %s", what, SDL_GetError());
+// Says why on stderr and, the kit's window gone, in a box where a screen
+// shows one.
+static int FailInitBecause(const char* reason) {
+    KitPrintError("%s", reason);
     KitShutdown();
+    ShowErrorMessage(reason);
     return -1;
+}
+
+static int FailInit(const char* what) {
+    char reason[512];
+    snprintf(reason, sizeof reason, "%s: %s", what, SDL_GetError());
+    return FailInitBecause(reason);
 }
 
 // Drivers that draw into memory only: their windows show nothing.
@@ -135,6 +144,8 @@ static int DriverAskedForByName() {
 }
 
 static const char NoDisplay[] = "no display: set DISPLAY or run under X";
+// The default face is IPAexGothic; any face with kanji stands in for it.
+static const char NoFont[] = "no font for Japanese text found: install the package fonts-ipaexfont-gothic";
 
 int KitInit() {
     if (g_kit.running) return 0;
@@ -151,6 +162,8 @@ int KitInit() {
         return -1;
     }
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != 0) return FailInit("cannot open the joypads");
+    // Before the window, which would only flash up without a font.
+    if (KitFontsStart() != 0) return FailInitBecause(NoFont);
     // Nearest-pixel scaling keeps the 640x480 picture sharp at any size.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
@@ -175,7 +188,6 @@ int KitInit() {
                                       KitScreenWidth, KitScreenHeight);
     if (!g_kit.texture) return FailInit("no screen texture");
     s_shownValid = 0;
-    if (KitFontsStart() != 0) return FailInit("no default font");
     ApplyIcon();
     memset(g_kitScreen, 0, sizeof g_kitScreen);
     KitResetDrawState();

@@ -252,6 +252,10 @@ int AskYesNo(const char* utf8Caption, const char* utf8Text) {
     kd::Record(Op::AskYesNo, {g.askAnswer}, text.c_str());
     return g.askAnswer;
 }
+int ShowErrorMessage(const char* utf8Text) {
+    kd::Record(Op::ShowErrorMessage, {}, utf8Text ? utf8Text : "");
+    return 0;
+}
 
 KitColour GetColour(int r, int g_, int b) { return (KitColour)(((r & 255) << 16) | ((g_ & 255) << 8) | (b & 255)); }
 int SetBlendMode(int mode, int param) {

@@ -63,6 +63,7 @@ enum class Op {
     // Recorded again. Each op's number goes into the call hash, so new ops
     // go last.
     DrawFontStringFitted,
+    ShowErrorMessage,
 };
 
 struct Call {

@@ -1,6 +1,6 @@
 // Loads every picture and sound of the material list with the real kit, in
 // the folder it is started in, and names each handle that does not load.
-// Exit 0: all loaded; 1: some did not; 77: no material here (skipped).
+// Exit 0: all loaded; 1: some did not, or there is no material here.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -34,8 +34,8 @@ const HandleSet g_sets[] = {KORVEL_PICTURES(PICTURE_SET, PICTURES_SET, PICTURES_
 int main() {
     struct stat st;
     if (stat("material", &st) != 0 || !S_ISDIR(st.st_mode)) {
-        std::printf("SKIP: no material in this folder\n");
-        return 77;
+        std::printf("FAIL: no material in this folder: build everything first (./build.sh test)\n");
+        return 1;
     }
     ChangeWindowMode(1);
     if (KitInit() < 0) return 1;

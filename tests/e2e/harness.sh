@@ -1,9 +1,9 @@
 # Shared pieces of korvel's end-to-end tests: a private Xvfb, windows found by
 # process or title, keys held with real X input, screenshots and exit codes.
 # Source it from a bash script:  . "$(dirname "$0")/harness.sh"
-# Exit code 77 tells CTest the test was skipped (SKIP_RETURN_CODE).
+# A test never skips: a missing tool or file fails it with the reason, since
+# ./build.sh test installs and builds everything the tests need.
 
-E2E_SKIP=77
 E2E_WORK=
 E2E_XVFB_PID=
 E2E_PIDS=()
@@ -13,16 +13,20 @@ e2e_fail() {
     exit 1
 }
 
-e2e_skip() {
-    echo "SKIP: $*"
-    exit $E2E_SKIP
-}
-
-# e2e_require TOOL...: skips the test unless every tool is installed.
+# e2e_require TOOL...: fails the test unless every tool is installed.
 e2e_require() {
     local tool
     for tool in "$@"; do
-        command -v "$tool" >/dev/null 2>&1 || e2e_skip "$tool is not installed"
+        command -v "$tool" >/dev/null 2>&1 || e2e_fail "$tool is not installed (./build.sh test installs it)"
+    done
+}
+
+# e2e_require_built FILE...: fails the test unless the build made every file
+# of the run folder named.
+e2e_require_built() {
+    local file
+    for file in "$@"; do
+        [ -e "$file" ] || e2e_fail "no $file: build everything first (./build.sh test)"
     done
 }
 

@@ -9,10 +9,10 @@
 
 RUN_DIR=${1:?usage: korvel_e2e.sh RUN_DIR FPS_REFERENCE}
 FPS_REFERENCE=${2:?usage: korvel_e2e.sh RUN_DIR FPS_REFERENCE}
-e2e_require Xvfb xdotool xwininfo import convert compare
+e2e_require Xvfb xdotool xwininfo xprop import convert compare
 [ -x "$RUN_DIR/korvel" ] || e2e_fail "no korvel in $RUN_DIR"
 [ -x "$FPS_REFERENCE" ] || e2e_fail "no $FPS_REFERENCE"
-[ -f "$RUN_DIR/data/enemy/enemy0.txt" ] || e2e_skip "the enemy data has not been built into $RUN_DIR"
+e2e_require_built "$RUN_DIR/data/enemy/enemy0.txt"
 
 e2e_begin korvel
 e2e_start_xvfb
@@ -35,17 +35,15 @@ GAME=$(e2e_answer_question $KORVEL Escape) || e2e_fail "no window titled Project
 echo "question box answered No: 640x480 window \"Project KORVEL\""
 
 # The window carries korvel's icon (resource 333): width and height lead.
-if command -v xprop >/dev/null 2>&1; then
-    icon=
-    for ((i = 0; i < 30; i++)); do
-        icon=$(xprop -id "$GAME" -notype 32c _NET_WM_ICON 2>/dev/null |
-            awk -F'[=,]' '/_NET_WM_ICON =/ && $2 + 0 > 0 { print $2 + 0 "x" $3 + 0 }')
-        [ -n "$icon" ] && break
-        sleep 0.1
-    done
-    [ -n "$icon" ] || e2e_fail "the window has no icon"
-    echo "window icon: ${icon}"
-fi
+icon=
+for ((i = 0; i < 30; i++)); do
+    icon=$(xprop -id "$GAME" -notype 32c _NET_WM_ICON 2>/dev/null |
+        awk -F'[=,]' '/_NET_WM_ICON =/ && $2 + 0 > 0 { print $2 + 0 "x" $3 + 0 }')
+    [ -n "$icon" ] && break
+    sleep 0.1
+done
+[ -n "$icon" ] || e2e_fail "the window has no icon"
+echo "window icon: ${icon}"
 
 # ---- the references ---------------------------------------------------------------
 "$FPS_REFERENCE" >"$W/reference.out" 2>&1 &

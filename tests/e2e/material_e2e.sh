@@ -19,8 +19,7 @@
 RUN_DIR=${1:?usage: material_e2e.sh RUN_DIR}
 e2e_require Xvfb xdotool xwininfo import convert
 [ -x "$RUN_DIR/korvel" ] || e2e_fail "no korvel in $RUN_DIR"
-[ -f "$RUN_DIR/data/enemy/enemy0.txt" ] || e2e_skip "the enemy data has not been built into $RUN_DIR"
-[ -d "$RUN_DIR/material/graph" ] || e2e_skip "the material has not been built into $RUN_DIR"
+e2e_require_built "$RUN_DIR/data/enemy/enemy0.txt" "$RUN_DIR/material/graph"
 
 e2e_begin material
 chmod 755 "$E2E_WORK"  # the unprivileged runs below must reach their folders
@@ -160,7 +159,8 @@ refuses enemy-number enemy1.txt
 # The permission cases need a user whom the permissions bind: root is not.
 AS_USER=()
 if [ "$(id -u)" = 0 ]; then
-    command -v setpriv >/dev/null && AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    e2e_require setpriv
+    AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 
 # stops CASE PROGRAM: runs headless for 2 s, alive; SIGTERM (a closed window

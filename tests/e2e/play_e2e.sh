@@ -9,9 +9,8 @@
 RUN_DIR=${1:?usage: play_e2e.sh RUN_DIR}
 e2e_require Xvfb xdotool xwininfo import convert
 [ -x "$RUN_DIR/korvel" ] || e2e_fail "no korvel in $RUN_DIR"
-[ -f "$RUN_DIR/data/enemy/enemy0.txt" ] || e2e_skip "the enemy data has not been built into $RUN_DIR"
 GRAPH=$RUN_DIR/material/graph
-[ -f "$GRAPH/enemy/bullet.bmp" ] || e2e_skip "the pictures have not been built into $RUN_DIR"
+e2e_require_built "$RUN_DIR/data/enemy/enemy0.txt" "$GRAPH/enemy/bullet.bmp"
 
 e2e_begin play
 e2e_start_xvfb

@@ -15,8 +15,7 @@ MODE=${2:-test}
 REFERENCE=$(cd "$(dirname "$0")" && pwd)/reference
 e2e_require Xvfb xdotool xwininfo import convert
 [ -x "$RUN_DIR/korvel" ] || e2e_fail "no korvel in $RUN_DIR"
-[ -f "$RUN_DIR/data/enemy/enemy0.txt" ] || e2e_skip "the enemy data has not been built into $RUN_DIR"
-[ -f "$RUN_DIR/material/graph/player/blade.bmp" ] || e2e_skip "the pictures have not been built into $RUN_DIR"
+e2e_require_built "$RUN_DIR/data/enemy/enemy0.txt" "$RUN_DIR/material/graph/player/blade.bmp"
 if [ "$MODE" = test ]; then
     [ -f "$REFERENCE/title.png" ] && [ -f "$REFERENCE/title-voice-off.png" ] ||
         e2e_fail "no reference pictures in $REFERENCE"

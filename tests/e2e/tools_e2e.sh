@@ -1,14 +1,15 @@
 #!/bin/bash
 # End to end: padsetup and padcheck under Xvfb with real X key events.
-#   tools_e2e.sh <folder holding padsetup and padcheck>
+#   tools_e2e.sh <folder holding padsetup and padcheck> X_CLOSE
 # padsetup must assign eight keys pressed in turn and write KeyConfig.txt;
 # padcheck must show the mark on the rows whose keys are held and leave the
-# file alone. Exit 77 (skipped) when the X tools are missing.
+# file alone.
 set -u
 . "$(dirname "$0")/harness.sh"
 
-RUN_DIR=${1:?usage: tools_e2e.sh RUN_DIR}
-e2e_require Xvfb xdotool xwininfo import compare convert cc
+RUN_DIR=${1:?usage: tools_e2e.sh RUN_DIR X_CLOSE}
+X_CLOSE=${2:?usage: tools_e2e.sh RUN_DIR X_CLOSE}
+e2e_require Xvfb xdotool xwininfo import compare convert
 [ -x "$RUN_DIR/padsetup" ] && [ -x "$RUN_DIR/padcheck" ] || e2e_fail "no tools in $RUN_DIR"
 
 e2e_begin tools
@@ -16,28 +17,6 @@ WORK=$E2E_WORK
 TOOL_PID=
 RC=
 fail() { e2e_fail "$*"; }
-
-# Closing a window as a user would: WM_DELETE_WINDOW, as a window manager sends it.
-cat > "$WORK/close.c" <<'CEOF'
-#include <X11/Xlib.h>
-#include <stdlib.h>
-int main(int argc, char** argv) {
-    Display* d = XOpenDisplay(NULL);
-    if (!d || argc < 2) return 1;
-    Window w = (Window)strtoul(argv[1], NULL, 0);
-    XEvent e = {0};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &e);
-    XCloseDisplay(d);
-    return 0;
-}
-CEOF
-cc -o "$WORK/close" "$WORK/close.c" -lX11 2>/dev/null || e2e_skip "cannot build the X close helper"
 
 e2e_start_xvfb
 
@@ -162,7 +141,7 @@ for r in 1 2 3 5 6 7; do
     differs "$WORK/idle$r.png" "$WORK/held$r.png" && fail "row $r changed though its key is not held"
 done
 
-"$WORK/close" "$W"
+"$X_CLOSE" "$W"
 wait_exit padcheck || fail "padcheck did not end when its window was closed"
 [ "$RC" = 0 ] || fail "padcheck exit code $RC"
 cmp -s "$WORK/saved.txt" KeyConfig.txt || fail "padcheck changed KeyConfig.txt"

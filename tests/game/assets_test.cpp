@@ -175,9 +175,8 @@ std::vector<std::string> RequestedPaths() {
 
 TEST(AssetsFiles, EveryRequestedFileIsInTheRunFolder) {
     const char* run = std::getenv("KORVEL_RUN_DIR");
-    if (!run || !fs::is_directory(fs::path(run) / "material")) {
-        GTEST_SKIP() << "the material has not been built into KORVEL_RUN_DIR";
-    }
+    ASSERT_TRUE(run && fs::is_directory(fs::path(run) / "material"))
+        << "no material in $KORVEL_RUN_DIR: build everything and run the tests through ctest (./build.sh test)";
     std::vector<std::string> paths = RequestedPaths();
     EXPECT_EQ(paths.size(), 16u + 5u + 24u);
     for (const std::string& p : paths) {

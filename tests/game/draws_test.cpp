@@ -72,7 +72,7 @@ class Draws : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetToProgramStart();
-        ASSERT_TRUE(EnterGameDir("draws", true)) << "enemy data not found";
+        ASSERT_TRUE(EnterGameDir("draws", true)) << NoEnemyData;
         ASSERT_TRUE(InitGame());
         StartNewGame();
         g_player.Score = 100000;  // the tint is full: the music fade begins

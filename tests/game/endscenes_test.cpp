@@ -221,11 +221,18 @@ TEST_F(EndScenesTest, CreditsShowFourteenLines) {
         all += texts[i].text;
     }
     EXPECT_NE(texts[1].text.find("SDL2"), std::string::npos);
-    // Every library, font and program named comes with its home page.
+    // Every font and program named comes with its home page, every library
+    // too.
     for (const char* address :
-         {"www.libsdl.org", "xiph.org", "github.com/espeak-ng", "moji.or.jp/ipafont", "github.com/liberationfonts",
-          "libpng.org", "zlib.net", "freetype.org", "freedesktop.org/wiki/Software/fontconfig"}) {
+         {"xiph.org", "github.com/espeak-ng", "moji.or.jp/ipafont", "github.com/liberationfonts"}) {
         EXPECT_NE(all.find(address), std::string::npos) << address;
+    }
+    // The libraries stand on the library line, not under a material's
+    // heading, where they would read as that material's makers.
+    const char* libraries[] = {"www.libsdl.org", "libpng.org", "zlib.net", "freetype.org", "www.fontconfig.org"};
+    for (const char* address : libraries) {
+        EXPECT_NE(texts[1].text.find(address), std::string::npos) << address;
+        for (int i = 2; i < CreditLineCount; ++i) EXPECT_EQ(texts[i].text.find(address), std::string::npos) << i;
     }
     const int chara = FirstDrawOf(g_charaGraph);
     ASSERT_GE(chara, 0);

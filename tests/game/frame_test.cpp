@@ -515,7 +515,7 @@ protected:
 };
 
 TEST_P(FrameStartUp, AsksThenStartsTheKitAndRunsTheGame) {
-    if (!EnterGameDir("startup", true)) GTEST_SKIP() << "no enemy data found";
+    ASSERT_TRUE(EnterGameDir("startup", true)) << NoEnemyData;
     kd::g.askAnswer = GetParam().answer;
     kd::g.closeAfterMessages = 0;
     EXPECT_EQ(RunKorvel(), 0);
@@ -561,16 +561,34 @@ TEST(FrameStart, KitThatCannotStartIsReportedAndEndsNonZero) {
     EXPECT_EQ(kd::CountOf(kd::Op::ProcessMessages), 0);
 }
 
+// The reason goes to stderr and, once the game's window is gone, into a
+// message box.
 TEST(FrameStart, MissingEnemyDataEndsNonZeroBeforeTheFirstFrame) {
     ResetGame();
     ASSERT_TRUE(EnterGameDir("nodata", false));
     testing::internal::CaptureStderr();
     int code = RunKorvel();
-    testing::internal::GetCapturedStderr();
+    const std::string err = testing::internal::GetCapturedStderr();
     LeaveGameDir();
     EXPECT_NE(code, 0);
     EXPECT_EQ(kd::CountOf(kd::Op::ProcessMessages), 0);
-    EXPECT_EQ(kd::g.calls.back().op, kd::Op::KitShutdown);
+    ASSERT_GE(kd::g.calls.size(), 2u);
+    const kd::Call& last = kd::g.calls.back();
+    EXPECT_EQ(kd::g.calls[kd::g.calls.size() - 2].op, kd::Op::KitShutdown);
+    EXPECT_EQ(last.op, kd::Op::ShowErrorMessage);
+    EXPECT_EQ(last.text, "./data/enemy/enemy0.txt: cannot be opened");
+    EXPECT_NE(err.find("korvel: " + last.text), std::string::npos) << err;
+}
+
+// SIGINT or SIGTERM while the question shows: korvel ends at once, without
+// a window and with the exit code of any other request to end.
+TEST(FrameStart, ATerminationRequestAtTheQuestionEndsBeforeTheKitStarts) {
+    ResetGame();
+    kd::g.askAnswer = KitAnswerQuit;
+    EXPECT_EQ(RunKorvel(), 0);
+    EXPECT_EQ(kd::g.calls.back().op, kd::Op::AskYesNo);
+    EXPECT_EQ(kd::CountOf(kd::Op::KitInit), 0);
+    EXPECT_EQ(kd::CountOf(kd::Op::ChangeWindowMode), 0);
 }
 
 }  // namespace

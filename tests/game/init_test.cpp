@@ -34,7 +34,7 @@ protected:
         g_background.Volume = 3.0;
         g_background.Phase = PhaseBossFight;
         g_voiceOn = 0;
-        if (!EnterGameDir("init", true)) GTEST_SKIP() << "no enemy data found";
+        ASSERT_TRUE(EnterGameDir("init", true)) << NoEnemyData;
     }
     void TearDown() override { LeaveGameDir(); }
 

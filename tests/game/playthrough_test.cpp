@@ -92,7 +92,7 @@ protected:
     void SetUp() override {
         ResetToProgramStart();
         kd::g.recording = false;
-        ASSERT_TRUE(EnterGameDir("playthrough", true)) << "enemy data not found";
+        ASSERT_TRUE(EnterGameDir("playthrough", true)) << NoEnemyData;
         ASSERT_TRUE(InitGame());
     }
     void TearDown() override { LeaveGameDir(); }

@@ -458,7 +458,7 @@ std::vector<std::string> RunRecording(std::ofstream* frames) {
     std::vector<std::string> lines;
     ResetToProgramStart();
     SetUpDouble();
-    if (!StartKorvel()) return lines;
+    if (StartKorvel() != StartReady) return lines;
     Line line{0, g_scene, DigestGameState(), 0, kd::g.callHash};
     line.states = Fold(0, line.state);
     lines.push_back(Format(line));
@@ -493,7 +493,7 @@ std::string SourceFile() {
 
 class Recording : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(EnterGameDir("recording", true)) << "enemy data not found"; }
+    void SetUp() override { ASSERT_TRUE(EnterGameDir("recording", true)) << NoEnemyData; }
     void TearDown() override { LeaveGameDir(); }
 };
 

@@ -43,10 +43,10 @@ class GameJoypad : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* run = std::getenv("KORVEL_RUN_DIR");
-        if (!run) GTEST_SKIP() << "KORVEL_RUN_DIR is not set";
+        ASSERT_TRUE(run) << "KORVEL_RUN_DIR is not set: run the tests through ctest (./build.sh test)";
         std::string runDir = run;
-        if (access((runDir + "/data/enemy/enemy0.txt").c_str(), R_OK) != 0)
-            GTEST_SKIP() << "the enemy data has not been built into " << runDir;
+        ASSERT_EQ(access((runDir + "/data/enemy/enemy0.txt").c_str(), R_OK), 0)
+            << "no enemy data in " << runDir << ": build everything first (./build.sh test)";
 
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -72,7 +72,7 @@ protected:
         ASSERT_NE(pad_, nullptr) << SDL_GetError();
     }
     void Start() {
-        ASSERT_TRUE(StartKorvel());
+        ASSERT_EQ(StartKorvel(), StartReady);
         started_ = true;
     }
     void TearDown() override {

@@ -2,6 +2,8 @@
 // window's messages, and the icon table a program links.
 #include <sys/wait.h>
 
+#include <csignal>
+#include <cstring>
 #include <vector>
 
 #include "tests/kit/kit_test_support.h"
@@ -119,6 +121,25 @@ TEST(KitLifecycle, InitFailsWithoutADisplayAndSaysWhy) {
         EXPECT_EQ(run.result, c.starts ? 0 : -1) << c.name << ": " << run.said;
         if (c.starts) continue;
         EXPECT_NE(run.said.find(reason), std::string::npos) << c.name << ": " << run.said;
+    }
+}
+
+// SIGINT or SIGTERM while a program loads, before it first processes the
+// window's messages, closes it there: korvel ends at its first frame.
+TEST(KitLifecycle, ATerminationRequestBeforeTheFirstMessagesCloses) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            UseHeadlessDrivers();
+            signal(sig, SIG_DFL);  // as a program started from a terminal has it
+            ChangeWindowMode(1);
+            if (KitInit() != 0) _exit(2);
+            kill(getpid(), sig);
+            _exit(ProcessMessages() != 0 ? 0 : 1);  // _exit: SDL's leaks are not ours
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << strsignal(sig) << ": status " << status;
     }
 }
 

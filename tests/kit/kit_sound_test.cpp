@@ -15,6 +15,20 @@
 
 namespace {
 
+// The path of a file the build makes in the run folder; "" when it is not there.
+std::string BuiltFile(const char* file) {
+    const char* run = getenv("KORVEL_RUN_DIR");
+    if (!run || !*run) return "";
+    std::string path = std::string(run) + "/" + InRunFolder(file);
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return "";
+    fclose(f);
+    return path;
+}
+
+const char* const NotBuilt =
+    "not in $KORVEL_RUN_DIR: build everything and run the tests through ctest (./build.sh test)";
+
 class KitSound : public KitRunning {
 protected:
     void SetUp() override {
@@ -344,14 +358,11 @@ TEST_F(KitSound, DamagedOggGivesAHandleThatStaysSilent) {
 }
 
 TEST_F(KitSound, ShutDownDuringDecodesIsCleanAndTheKitLoadsAgain) {
-    // The game's longest track when the run folder has it: its decode is still
-    // under way when the kit shuts down. Queued loads behind it are dropped.
-    const char* run = getenv("KORVEL_RUN_DIR");
-    std::string track =
-        run && *run ? std::string(run) + "/" + InRunFolder(kMusicFiles[static_cast<int>(MusicId::Stage)]) : "";
-    FILE* f = track.empty() ? nullptr : fopen(track.c_str(), "rb");
-    if (f) fclose(f);
-    if (!f) track = SourcePath("tests/kit/data/loop44.ogg");
+    // The game's longest track: its decode is still under way when the kit
+    // shuts down. Queued loads behind it are dropped.
+    const char* stage = kMusicFiles[static_cast<int>(MusicId::Stage)];
+    const std::string track = BuiltFile(stage);
+    ASSERT_FALSE(track.empty()) << InRunFolder(stage) << " " << NotBuilt;
     ASSERT_GE(LoadSound(track.c_str(), 3, -1), 0);
     int bgm = LoadOgg("loop44.ogg");
     PlaySound(bgm, KitPlayLoop, 1);
@@ -422,7 +433,7 @@ std::vector<int16_t> StereoAsBefore(const std::string& path, int* sourceChannels
     return stereo;
 }
 
-// Our mono effects and voices, where the run folder has them, and mono files
+// Our mono effects and voices in the run folder, and mono files
 // made here in the rates and sample sizes a file comes in: each is kept in
 // one channel and sounds on both exactly as the stereo conversion did, at
 // full volume and turned down.
@@ -442,14 +453,12 @@ TEST_F(KitSound, MonoSoundsKeepOneChannelAndSoundAsTheirStereoConversion) {
     std::vector<std::string> files = written;
     files.push_back(SourcePath("tests/kit/data/loop22mono.ogg"));
     files.push_back(SourcePath("tests/kit/data/loop44mono.ogg"));
-    const char* run = getenv("KORVEL_RUN_DIR");
     std::vector<const char*> ours(std::begin(kEffectFiles), std::end(kEffectFiles));
     ours.insert(ours.end(), std::begin(kVoiceFiles), std::end(kVoiceFiles));
     for (const char* sound : ours) {
-        std::string path = run && *run ? std::string(run) + "/" + InRunFolder(sound) : "";
-        FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "rb");
-        if (f) fclose(f);
-        if (f) files.push_back(path);
+        const std::string path = BuiltFile(sound);
+        ASSERT_FALSE(path.empty()) << InRunFolder(sound) << " " << NotBuilt;
+        files.push_back(path);
     }
     for (const std::string& file : files) {
         int sourceChannels = 0;

@@ -76,6 +76,57 @@ TEST_F(KitText, EdgedFontDrawsItsEdgeColourAroundTheText) {
     EXPECT_EQ(CountScreen(0x00FF00), 0);
 }
 
+// The longest run of one colour in a box of the screen, along its rows
+// (across) or its columns.
+int LongestRun(int left, int top, int w, int h, uint32_t colour, bool across) {
+    int longest = 0;
+    for (int outer = 0; outer < (across ? h : w); outer++) {
+        int run = 0;
+        for (int inner = 0; inner < (across ? w : h); inner++) {
+            const int x = left + (across ? inner : outer), y = top + (across ? outer : inner);
+            run = ScreenAt(x, y) == colour ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+// The 16 px Mincho of the how-to lines and the credits: smoothed, its thin
+// horizontal strokes came out faint and the edge beneath them darkened them
+// away (十 read as |). The edged type draws crisp glyphs: every pixel is the
+// text colour, the edge colour or untouched, and every stroke is a run of
+// the text colour. The plain type stays smoothed.
+TEST_F(KitText, EdgedTextDrawsEveryStrokeInFullColour) {
+    const uint32_t background = 0x000080, text = 0xFFFFFF, edge = 0x00FF00;
+    const int x = 10, y = 10, size = 16;
+    struct Case {
+        const char* glyph;
+        int across, down;  // the longest runs of the text colour at least
+    };
+    const Case cases[] = {{"十", 10, 10}, {"自", 10, 10}, {"字", 10, 6}, {"機", 6, 10}};
+    int edged = CreateFontToHandle("ＭＳ 明朝", size, 1, KitFontEdge, -1, -1, 0, -1);
+    int plain = CreateFontToHandle("ＭＳ 明朝", size, 1, 0, -1, -1, 0, -1);
+    ASSERT_GE(edged, 0);
+    ASSERT_GE(plain, 0);
+    for (const Case& c : cases) {
+        for (int font : {edged, plain}) {
+            DrawBox(0, 0, KitScreenWidth, KitScreenHeight, background, 1);
+            ASSERT_EQ(DrawFontString(x, y, c.glyph, text, font, edge), 0);
+            int between = 0;
+            for (uint32_t p : g_kitScreen)
+                between += (p & 0xFFFFFF) != background && (p & 0xFFFFFF) != text && (p & 0xFFFFFF) != edge;
+            const int box = size + 4;
+            if (font == edged) {
+                EXPECT_EQ(between, 0) << c.glyph;
+                EXPECT_GE(LongestRun(x - 2, y - 2, box, box, text, true), c.across) << c.glyph;
+                EXPECT_GE(LongestRun(x - 2, y - 2, box, box, text, false), c.down) << c.glyph;
+            } else {
+                EXPECT_GT(between, 0) << c.glyph << " drawn smoothed";
+            }
+        }
+    }
+}
+
 TEST_F(KitText, WidthsCountCharactersNotBytes) {
     int whole = GetStringWidth("fps:60.0", 8);
     EXPECT_GT(whole, 30);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 // After the tests' own headers: Xlib's macros (None, Bool) stay out of them.
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
+
+#include "tests/kit/wm_close.h"
 
 namespace {
 
@@ -77,15 +80,34 @@ int WaitChild(pid_t pid, int tenths, void (*tick)(void*) = nullptr, void* arg = 
 // the run would never end.
 void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
 
-pid_t AskInChild(const char* display, const char* driver = nullptr) {
+// A child on the display, with SIGINT and SIGTERM as a program started from
+// a terminal has them; it ends with what the body returns.
+pid_t RunInChild(const char* display, const char* driver, int (*body)()) {
     pid_t pid = fork();
     if (pid == 0) {
         DieWithParent();
         SetOrUnsetEnv("DISPLAY", display);
         SetOrUnsetEnv("SDL_VIDEODRIVER", driver);
-        _exit(AskYesNo(Caption, Question));
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        _exit(body());
     }
     return pid;
+}
+
+pid_t AskInChild(const char* display, const char* driver = nullptr) {
+    return RunInChild(display, driver, [] { return AskYesNo(Caption, Question); });
+}
+
+const char* const ErrorCaption = "kit error box";
+const char* const ErrorText = "./data/enemy/enemy0.txt: cannot be opened";
+constexpr int ErrorShown = 1, ErrorNotShown = 2;
+
+pid_t ShowErrorInChild(const char* display, const char* driver = nullptr) {
+    return RunInChild(display, driver, [] {
+        SetWindowCaption(ErrorCaption);
+        return ShowErrorMessage(ErrorText) == 0 ? ErrorShown : ErrorNotShown;
+    });
 }
 
 TEST(KitQuestion, WithoutADisplayItFailsAtOnce) {
@@ -94,11 +116,17 @@ TEST(KitQuestion, WithoutADisplayItFailsAtOnce) {
     EXPECT_EQ(WaitChild(pid, 100), KitAnswerFailed);
 }
 
+TEST(KitErrorMessage, WithoutADisplayNothingIsShown) {
+    UseHeadlessDrivers();
+    pid_t pid = ShowErrorInChild(nullptr);
+    EXPECT_EQ(WaitChild(pid, 100), ErrorNotShown);
+}
+
 class KitUnderXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwininfo"))
-            GTEST_SKIP() << "Xvfb, xdotool or xwininfo missing";
+        for (const char* tool : {"Xvfb", "xdotool", "xwininfo"})
+            ASSERT_TRUE(OnPath(tool)) << tool << " is not installed (./build.sh test installs it)";
         // Xvfb picks a free display itself and writes its number to the pipe.
         // It must not reset when its last client goes: a program started
         // right then could not connect.
@@ -162,12 +190,13 @@ struct Answer {
     const std::string* display;
     const char* action;  // xdotool's arguments; %W the box, %X %Y a point in it
     int fromRight, fromBottom;
+    const char* caption = Caption;
 };
 
 // Finds the box by its caption and acts on it; the box may not be up yet.
 void AnswerBox(void* arg) {
     const Answer* answer = (const Answer*)arg;
-    std::string id = WindowId(*answer->display, Caption);
+    std::string id = WindowId(*answer->display, answer->caption);
     if (id.empty()) return;
     int w = 0, h = 0;
     if (sscanf(XSize(*answer->display, "-id " + id).c_str(), "%dx%d", &w, &h) != 2) return;
@@ -182,8 +211,10 @@ void AnswerBox(void* arg) {
     system(send.c_str());
 }
 
-// Return is Yes and Escape No, as is a click on either button (Yes left of
-// No in the bottom right corner).
+// As a dialog: Tab, Shift+Tab, Left and Right move the focus round the two
+// buttons, Return and Space answer the focused one (Yes at first), Escape
+// answers No; a click on either button (Yes left of No in the bottom right
+// corner) answers it.
 TEST_F(KitUnderXvfb, TheQuestionIsAnsweredByKeyOrButton) {
     struct Case {
         const char* name;
@@ -193,7 +224,15 @@ TEST_F(KitUnderXvfb, TheQuestionIsAnsweredByKeyOrButton) {
     };
     const Case cases[] = {
         {"Return", "key --window %W Return", 0, 0, KitAnswerYes},
+        {"Space", "key --window %W space", 0, 0, KitAnswerYes},
         {"Escape", "key --window %W Escape", 0, 0, KitAnswerNo},
+        {"Tab, Return", "key --window %W Tab Return", 0, 0, KitAnswerNo},
+        {"Tab, Tab, Return", "key --window %W Tab Tab Return", 0, 0, KitAnswerYes},
+        {"Shift+Tab, Space", "key --window %W shift+Tab space", 0, 0, KitAnswerNo},
+        {"Right, Return", "key --window %W Right Return", 0, 0, KitAnswerNo},
+        {"Right, Left, Space", "key --window %W Right Left space", 0, 0, KitAnswerYes},
+        {"Left, Return", "key --window %W Left Return", 0, 0, KitAnswerNo},
+        {"Tab, Escape", "key --window %W Tab Escape", 0, 0, KitAnswerNo},
         {"a click on No", "mousemove --window %W %X %Y click 1", 50, 28, KitAnswerNo},
         {"a click on Yes", "mousemove --window %W %X %Y click 1", 150, 28, KitAnswerYes},
     };
@@ -213,51 +252,96 @@ TEST_F(KitUnderXvfb, TheQuestionFailsAtOnceWhereNothingIsShown) {
     }
 }
 
-// The white pixels of each row across the blue disc at the left of a window
-// (the buttons lie to the right), once it is drawn; empty if it never is.
 // Xlib's own handler ends the process on any error, such as reading a window
 // that is not mapped yet or already gone.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-std::vector<int> MarkRowsOnTheDisc(const std::string& display, const std::string& id) {
-    std::vector<int> widths;
+// A window's picture, 0xRRGGBB by pixel.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t At(int x, int y) const { return rgb[(size_t)y * w + x]; }
+};
+
+// Takes the window's picture until it shows what `ready` looks for (a box
+// may not be drawn yet, or not drawn anew); false if it never does within
+// ten seconds.
+bool GrabWhen(const std::string& display, const std::string& id, const std::function<bool(const Picture&)>& ready,
+              Picture* picture) {
     Display* x = XOpenDisplay(display.c_str());
-    if (!x) return widths;
+    if (!x) return false;
     XErrorHandler previous = XSetErrorHandler(IgnoreXError);
     Window window = (Window)strtoul(id.c_str(), nullptr, 0);
-    for (int attempt = 0; attempt < 100 && widths.empty(); attempt++, usleep(100000)) {
+    bool seen = false;
+    for (int attempt = 0; attempt < 100 && !seen; attempt++) {
+        if (attempt) usleep(100000);
+        // Only a window on the screen has a picture to take.
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(x, window, &attributes) || attributes.map_state != IsViewable) continue;
         XImage* image = XGetImage(x, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
         if (!image) continue;
-        auto blue = [&](int px, int py) {
-            unsigned long p = XGetPixel(image, px, py);
-            int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-            return b > r + 80 && b > g + 60;
-        };
-        int left = attributes.width, right = -1, top = attributes.height, bottom = -1;
-        for (int py = 0; py < attributes.height; py++) {
-            for (int px = 0; px < attributes.width / 3; px++) {
-                if (!blue(px, py)) continue;
-                left = std::min(left, px);
-                right = std::max(right, px);
-                top = std::min(top, py);
-                bottom = std::max(bottom, py);
-            }
-        }
-        // Round and of icon size: drawn.
-        if (right - left >= 20 && std::abs((right - left) - (bottom - top)) <= 2) {
-            for (int py = top; py <= bottom; py++) {
-                int n = 0;
-                for (int px = left; px <= right; px++) n += (XGetPixel(image, px, py) & 0xFFFFFF) == 0xFFFFFF;
-                widths.push_back(n);
-            }
+        picture->w = attributes.width;
+        picture->h = attributes.height;
+        picture->rgb.resize((size_t)picture->w * picture->h);
+        for (int py = 0; py < picture->h; py++) {
+            for (int px = 0; px < picture->w; px++)
+                picture->rgb[(size_t)py * picture->w + px] = XGetPixel(image, px, py) & 0xFFFFFF;
         }
         XDestroyImage(image);
+        seen = ready(*picture);
     }
     XCloseDisplay(x);
     XSetErrorHandler(previous);
+    return seen;
+}
+
+struct Disc {
+    int left, top, right, bottom;  // inclusive
+    int Size() const { return right - left; }
+};
+
+// The icon's disc at the left of a box (the buttons lie to the right), by
+// its colour: round and of icon size once drawn, else of size -1.
+Disc FindDisc(const Picture& p, bool (*colour)(uint32_t)) {
+    Disc d = {p.w, p.h, -1, -1};
+    for (int py = 0; py < p.h; py++) {
+        for (int px = 0; px < p.w / 3; px++) {
+            if (!colour(p.At(px, py))) continue;
+            d = {std::min(d.left, px), std::min(d.top, py), std::max(d.right, px), std::max(d.bottom, py)};
+        }
+    }
+    if (d.Size() < 20 || std::abs(d.Size() - (d.bottom - d.top)) > 2) return {0, 0, -1, -1};
+    return d;
+}
+
+int Red(uint32_t p) { return (p >> 16) & 255; }
+int Green(uint32_t p) { return (p >> 8) & 255; }
+int Blue(uint32_t p) { return p & 255; }
+bool Bluish(uint32_t p) { return Blue(p) > Red(p) + 80 && Blue(p) > Green(p) + 60; }
+bool Reddish(uint32_t p) { return Red(p) > Green(p) + 80 && Red(p) > Blue(p) + 80; }
+constexpr uint32_t White = 0xFFFFFF;
+
+// The white pixels of each row across the blue disc, once it is drawn;
+// empty if it never is.
+std::vector<int> MarkRowsOnTheDisc(const std::string& display, const std::string& id) {
+    Picture p;
+    std::vector<int> widths;
+    if (!GrabWhen(
+            display, id, [](const Picture& q) { return FindDisc(q, Bluish).Size() > 0; }, &p))
+        return widths;
+    const Disc d = FindDisc(p, Bluish);
+    for (int py = d.top; py <= d.bottom; py++) {
+        int n = 0;
+        for (int px = d.left; px <= d.right; px++) n += p.At(px, py) == White;
+        widths.push_back(n);
+    }
     return widths;
+}
+
+std::string AwaitWindow(const std::string& display, const char* title) {
+    std::string id;
+    for (int i = 0; i < ChildTenths && id.empty(); i++, usleep(100000)) id = WindowId(display, title);
+    return id;
 }
 
 // The box shows a blue disc at its left with a white question mark, whose
@@ -265,8 +349,7 @@ std::vector<int> MarkRowsOnTheDisc(const std::string& display, const std::string
 // over a stem).
 TEST_F(KitUnderXvfb, TheQuestionShowsTheQuestionIcon) {
     pid_t pid = AskInChild(display_.c_str());
-    std::string id;
-    for (int i = 0; i < ChildTenths && id.empty(); i++, usleep(100000)) id = WindowId(display_, Caption);
+    std::string id = AwaitWindow(display_, Caption);
     std::vector<int> widths = id.empty() ? std::vector<int>() : MarkRowsOnTheDisc(display_, id);
     Answer escape = {&display_, "key --window %W Escape", 0, 0};
     EXPECT_EQ(WaitChild(pid, ChildTenths, AnswerBox, &escape), KitAnswerNo);
@@ -289,6 +372,121 @@ TEST_F(KitUnderXvfb, TheQuestionShowsTheQuestionIcon) {
     for (int row = first; row <= last; row++) gap += widths[row] == 0;
     EXPECT_GT(gap, 0) << "the dot stands apart";
     EXPECT_GE(widest, 2 * widths[last]) << "the hook is wider than the dot";
+}
+
+// Where the two-pixel focus edge lies in the row of buttons: -1 round the
+// left one (Yes), 1 round the right one (No), 0 if not drawn so.
+int FocusSide(const Picture& p) {
+    constexpr uint32_t FocusEdge = 0x0078D7, PlainEdge = 0xADADAD;
+    long focusX = 0, focusN = 0, plainX = 0, plainN = 0;
+    for (int py = p.h / 2; py < p.h; py++) {
+        for (int px = p.w / 3; px < p.w; px++) {
+            focusX += p.At(px, py) == FocusEdge ? px : 0;
+            focusN += p.At(px, py) == FocusEdge;
+            plainX += p.At(px, py) == PlainEdge ? px : 0;
+            plainN += p.At(px, py) == PlainEdge;
+        }
+    }
+    // A two-pixel edge round a button has about twice the pixels of a plain one.
+    if (!focusN || !plainN || focusN < plainN * 3 / 2) return 0;
+    return focusX / focusN < plainX / plainN ? -1 : 1;
+}
+
+TEST_F(KitUnderXvfb, TheFocusedButtonIsDrawnSo) {
+    pid_t pid = AskInChild(display_.c_str());
+    const std::string id = AwaitWindow(display_, Caption);
+    ASSERT_FALSE(id.empty()) << "no box";
+    const std::string send = "DISPLAY=" + display_ + " xdotool key --window " + id + " ";
+    struct Step {
+        const char* keys;  // sent before the picture is taken
+        int side;
+    };
+    const Step steps[] = {{nullptr, -1}, {"Tab", 1}, {"shift+Tab", -1}, {"Right", 1}, {"Left", -1}};
+    Picture p;
+    for (const Step& step : steps) {
+        if (step.keys) {
+            EXPECT_EQ(system((send + step.keys).c_str()), 0) << step.keys;
+        }
+        EXPECT_TRUE(GrabWhen(
+            display_, id, [&](const Picture& q) { return FocusSide(q) == step.side; }, &p))
+            << (step.keys ? step.keys : "at first") << ": focus drawn at " << FocusSide(p);
+    }
+    Answer escape = {&display_, "key --window %W Escape", 0, 0};
+    EXPECT_EQ(WaitChild(pid, ChildTenths, AnswerBox, &escape), KitAnswerNo);
+}
+
+// SIGINT and SIGTERM (SDL turns both into a quit event) answer
+// KitAnswerQuit; the window manager's close KitAnswerFailed, as before.
+TEST_F(KitUnderXvfb, TheQuestionTellsATerminationFromAClose) {
+    struct Case {
+        const char* name;
+        int signal;  // 0: closed as a window manager closes a window
+        int answer;
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, KitAnswerQuit},
+        {"SIGINT", SIGINT, KitAnswerQuit},
+        {"closed", 0, KitAnswerFailed},
+    };
+    for (const Case& c : cases) {
+        pid_t pid = AskInChild(display_.c_str());
+        const std::string id = AwaitWindow(display_, Caption);
+        EXPECT_FALSE(id.empty()) << c.name << ": no box";
+        if (c.signal) {
+            kill(pid, c.signal);
+        } else if (Display* x = id.empty() ? nullptr : XOpenDisplay(display_.c_str())) {
+            CloseAsWindowManager(x, (Window)strtoul(id.c_str(), nullptr, 0));
+            XCloseDisplay(x);
+        }
+        EXPECT_EQ(WaitChild(pid, ChildTenths), c.answer) << c.name;
+    }
+}
+
+// The error box: a red disc with a white cross at its left and one OK
+// button, which Return, Space and Escape answer.
+TEST_F(KitUnderXvfb, TheErrorMessageShowsTheErrorIconAndOneButton) {
+    const char* keys[] = {"Return", "space", "Escape"};
+    for (const char* key : keys) {
+        pid_t pid = ShowErrorInChild(display_.c_str());
+        const std::string id = AwaitWindow(display_, ErrorCaption);
+        Picture p;
+        const bool drawn =
+            !id.empty() && GrabWhen(
+                               display_, id, [](const Picture& q) { return FindDisc(q, Reddish).Size() > 0; }, &p);
+        const std::string action = std::string("key --window %W ") + key;
+        Answer answer = {&display_, action.c_str(), 0, 0, ErrorCaption};
+        EXPECT_EQ(WaitChild(pid, ChildTenths, AnswerBox, &answer), ErrorShown) << key;
+        ASSERT_TRUE(drawn) << key << ": no red disc";
+        if (key != keys[0]) continue;
+
+        const Disc d = FindDisc(p, Reddish);
+        const int cx = (d.left + d.right + 1) / 2, cy = (d.top + d.bottom + 1) / 2, arm = d.Size() / 6;
+        EXPECT_EQ(p.At(cx, cy), White) << "the cross's middle";
+        for (int sx : {-1, 1}) {
+            for (int sy : {-1, 1}) EXPECT_EQ(p.At(cx + sx * arm, cy + sy * arm), White) << "on a diagonal";
+            EXPECT_TRUE(Reddish(p.At(cx + sx * arm, cy))) << "beside the middle";
+            EXPECT_TRUE(Reddish(p.At(cx, cy + sx * arm))) << "above and below the middle";
+        }
+        int plainEdges = 0;
+        for (int px = p.w / 3; px < p.w; px++) plainEdges += p.At(px, p.h - 30) == 0xADADAD;
+        EXPECT_EQ(plainEdges, 0) << "the one button has the focus";
+    }
+}
+
+// Without the kit's default face the text goes into SDL's own box.
+TEST_F(KitUnderXvfb, TheErrorMessageIsShownWithoutAFont) {
+    const std::string config = ScratchPath("no-fonts.conf");
+    FILE* f = fopen(config.c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", f);
+    fclose(f);
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    pid_t pid = ShowErrorInChild(display_.c_str());
+    unsetenv("FONTCONFIG_FILE");
+    EXPECT_FALSE(AwaitWindow(display_, ErrorCaption).empty()) << "no box";
+    Answer answer = {&display_, "key --window %W Return", 0, 0, ErrorCaption};
+    EXPECT_EQ(WaitChild(pid, ChildTenths, AnswerBox, &answer), ErrorShown);
+    remove(config.c_str());
 }
 
 TEST_F(KitUnderXvfb, FullScreenFillsTheDesktopAndWindowedIs640x480) {

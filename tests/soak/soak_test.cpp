@@ -420,7 +420,7 @@ protected:
         kd::g.msPerClockRead = 1;
         // The run crosses the wrap of the kit's 31-bit clock.
         kd::g.nowMs = 0x7FFFFFFF - 1000000;
-        ASSERT_TRUE(EnterGameDir("soak", true)) << "enemy data not found";
+        ASSERT_TRUE(EnterGameDir("soak", true)) << NoEnemyData;
         ASSERT_TRUE(InitGame());
     }
     void TearDown() override { LeaveGameDir(); }

@@ -1,0 +1,121 @@
+#!/bin/bash
+# End to end: the start of the programs as a user meets it, under a private
+# Xvfb with real X input.
+#   startup_e2e.sh RUN_DIR X_CLOSE
+# - SIGTERM or SIGINT while korvel's full-screen question shows ends korvel
+#   at once, with exit code 0 and no game window.
+# - Closing the question through the window manager starts the game full
+#   screen, the size of the desktop.
+# - Started from another folder, korvel tells why it cannot run in an error
+#   box as well as on stderr, and ends with 1 once the box is answered.
+# - With no font at all, korvel, padsetup and padcheck each say so in a box
+#   and on stderr, and end as when the kit cannot start (1, 255, 255);
+#   padsetup leaves KeyConfig.txt alone.
+. "$(dirname "$0")/harness.sh"
+
+RUN_DIR=${1:?usage: startup_e2e.sh RUN_DIR X_CLOSE}
+X_CLOSE=${2:?usage: startup_e2e.sh RUN_DIR X_CLOSE}
+e2e_require Xvfb xdotool xwininfo xprop
+for program in korvel padsetup padcheck; do
+    [ -x "$RUN_DIR/$program" ] || e2e_fail "no $program in $RUN_DIR"
+done
+[ -x "$X_CLOSE" ] || e2e_fail "no $X_CLOSE"
+[ -f "$RUN_DIR/data/enemy/enemy0.txt" ] || e2e_fail "the enemy data has not been built into $RUN_DIR"
+
+e2e_begin startup
+e2e_start_xvfb
+W=$E2E_WORK
+QUESTION="スクリーン設定"
+
+# dialog_titled TITLE: prints the id of a dialog window with that name once
+# one shows (korvel's game window, of the same name, is no dialog).
+dialog_titled() {
+    local i id
+    for ((i = 0; i < 600; i++)); do
+        for id in $(xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\":" 'index($0, t) { print $1 }'); do
+            if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# answer_box WINDOW PID KEY: sends KEY to the box until the program (a
+# child of this shell) ends; sets E2E_EXIT_CODE. A busy machine may show a
+# box before it takes keys.
+answer_box() {
+    local attempt
+    for ((attempt = 0; attempt < 30; attempt++)); do
+        xdotool key --window "$1" "$3" 2>/dev/null
+        e2e_end "$2" 2 && return 0
+    done
+    return 1
+}
+
+# ---- a termination request at the question --------------------------------------------
+# A shell starts a program in the background with SIGINT ignored; in a
+# terminal's foreground it has the default action, as here.
+for sig in TERM INT; do
+    (cd "$RUN_DIR" && exec env --default-signal=INT ./korvel) >"$W/signal.out" 2>&1 &
+    KORVEL=$!
+    e2e_track $KORVEL
+    e2e_window_titled "$QUESTION" 60 >/dev/null || e2e_fail "no question box"
+    kill -$sig $KORVEL
+    # Before, korvel took the request for a closed box and ran on full screen.
+    e2e_end $KORVEL 10 || e2e_fail "korvel still runs 10 s after SIG$sig at the question"
+    [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "korvel ended with $E2E_EXIT_CODE after SIG$sig: $(cat "$W/signal.out")"
+    echo "SIG$sig at the question: korvel ended at once with exit code 0"
+done
+
+# ---- closed through the window manager -------------------------------------------------
+(cd "$RUN_DIR" && exec ./korvel) >"$W/closed.out" 2>&1 &
+KORVEL=$!
+e2e_track $KORVEL
+BOX=$(e2e_window_titled "$QUESTION" 60) || e2e_fail "no question box"
+"$X_CLOSE" "$BOX" || e2e_fail "could not ask the box to close"
+GAME=$(e2e_window_titled "Project KORVEL" 60) || e2e_fail "no game window after the question was closed"
+DESKTOP=$(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+[ "$(e2e_size "$GAME")" = "$DESKTOP" ] || e2e_fail "the game window is $(e2e_size "$GAME"), not $DESKTOP"
+e2e_quit "$GAME" $KORVEL || e2e_fail "korvel still runs after F12"
+[ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "korvel exit code $E2E_EXIT_CODE"
+echo "question closed: korvel ran full screen ($DESKTOP)"
+
+# ---- started from another folder -----------------------------------------------------
+mkdir "$W/elsewhere" || e2e_fail "no folder"
+(cd "$W/elsewhere" && exec "$RUN_DIR/korvel") >"$W/elsewhere.out" 2>&1 &
+KORVEL=$!
+e2e_track $KORVEL
+BOX=$(e2e_window_titled "$QUESTION" 60) || e2e_fail "no question box"
+e2e_hold "$BOX" Escape 0.1
+ERROR=$(dialog_titled "Project KORVEL") || e2e_fail "no error box: $(cat "$W/elsewhere.out")"
+kill -0 $KORVEL 2>/dev/null || e2e_fail "korvel ended before the box was answered"
+grep -qF "korvel: ./data/enemy/enemy0.txt: cannot be opened" "$W/elsewhere.out" ||
+    e2e_fail "korvel did not say why on stderr: $(cat "$W/elsewhere.out")"
+answer_box "$ERROR" $KORVEL Return || e2e_fail "korvel still runs after the error box was answered"
+[ "$E2E_EXIT_CODE" = 1 ] || e2e_fail "korvel ended with $E2E_EXIT_CODE, not 1"
+echo "started elsewhere: an error box, then exit code 1"
+
+# ---- no font at all ---------------------------------------------------------------------
+printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$W/no-fonts.conf"
+programs=(korvel padsetup padcheck)
+codes=(1 255 255)
+titles=("Project KORVEL" "ジョイパッド設定" "設定が成功しているかどうかの確認")
+for i in 0 1 2; do
+    program=${programs[$i]}
+    mkdir "$W/$program" && echo untouched >"$W/$program/KeyConfig.txt" || e2e_fail "no folder"
+    (cd "$W/$program" && FONTCONFIG_FILE="$W/no-fonts.conf" exec "$RUN_DIR/$program") >"$W/$program.out" 2>&1 &
+    PID=$!
+    e2e_track $PID
+    BOX=$(e2e_window_titled "${titles[$i]}" 60) || e2e_fail "$program shows no box: $(cat "$W/$program.out")"
+    kill -0 $PID 2>/dev/null || e2e_fail "$program ended before the box was answered"
+    grep -qF "$program: no font for Japanese text found: install the package fonts-ipaexfont-gothic" \
+        "$W/$program.out" || e2e_fail "$program did not say why on stderr: $(cat "$W/$program.out")"
+    answer_box "$BOX" $PID Return || e2e_fail "$program still runs after its box was answered"
+    [ "$E2E_EXIT_CODE" = "${codes[$i]}" ] || e2e_fail "$program ended with $E2E_EXIT_CODE, not ${codes[$i]}"
+    [ "$(cat "$W/$program/KeyConfig.txt")" = untouched ] || e2e_fail "$program changed KeyConfig.txt"
+    echo "no font: $program showed why, then exit code $E2E_EXIT_CODE"
+done
+exit 0
