@@ -213,7 +213,7 @@ void SetTemplateDefaults(Enemy& type, int n) {
 bool LoadEnemyType(int n) {
     char path[PathSize];
     std::snprintf(path, sizeof path, EnemyFileFormat, n);
-    EnemyFile in{std::fopen(path, "r"), path, 0};
+    EnemyFile in{OpenRegularFile(path), path, 0};
     if (!in.file) return Fail(in, "cannot be opened");
     Enemy type{};
     char heading[LineSize];

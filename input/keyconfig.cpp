@@ -15,8 +15,10 @@
 
 static const char KeyConfigPath[] = "KeyConfig.txt";
 // A save writes a new file in full under a name of its own, then renames it
-// over KeyConfigPath. The first name tried is the one earlier saves used;
-// when anything lies there, mkostemp makes a unique one.
+// over KeyConfigPath, so that a crash never leaves half a file; only where
+// that cannot be done is KeyConfigPath written in place. The first name
+// tried is the one earlier saves used; when anything lies there, mkostemp
+// makes a unique one.
 static const char KeyConfigNewPath[] = "KeyConfig.txt.new";
 static const char KeyConfigUniquePath[] = "KeyConfig.txt.new-XXXXXX";
 constexpr int TempPathSize = sizeof KeyConfigUniquePath;
@@ -97,20 +99,8 @@ static void TakeBuiltInAssignment() {
     for (int i = 0; i < InputItemCount; ++i) g_keyAssignment[i] = g_builtInAssignment[i];
 }
 
-// KeyConfig.txt for reading, or nullptr unless it is a regular file. The
-// open does not wait: a named pipe with no writer would block it for ever.
-static FILE* OpenKeyConfigForReading() {
-    int fd = open(KeyConfigPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    FILE* f = nullptr;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f = fdopen(fd, "r");
-    if (f == nullptr) close(fd);
-    return f;
-}
-
 void LoadKeyConfig() {
-    FILE* f = OpenKeyConfigForReading();
+    FILE* f = OpenRegularFile(KeyConfigPath);
     if (f == nullptr) {
         TakeBuiltInAssignment();
         return;
@@ -125,12 +115,20 @@ void LoadKeyConfig() {
     fclose(f);
 }
 
-// Whether a save may replace KeyConfig.txt, and the permission bits of the
-// file it replaces (*hadFile false when there is none). Only a regular file
-// that we may write is replaced: a read-only one, a folder, a pipe or a
-// device of that name is left alone. A link is replaced, never followed.
-static bool MayReplaceKeyConfig(bool* hadFile, mode_t* mode) {
-    *hadFile = false;
+// What the new file keeps of the KeyConfig.txt it replaces.
+struct OldFile {
+    bool there;   // false: none, the new file is the first
+    mode_t mode;  // permission bits
+    uid_t owner;
+    gid_t group;
+};
+
+// Whether a save may replace KeyConfig.txt, and what of the old file the new
+// one keeps. Only a regular file that we may write is replaced: a read-only
+// one, a folder, a pipe or a device of that name is left alone. A link is
+// replaced, never followed; its target is what we must be able to write.
+static bool MayReplaceKeyConfig(OldFile* old) {
+    *old = OldFile{};
     struct stat st;
     if (stat(KeyConfigPath, &st) != 0) return errno == ENOENT;
     if (!S_ISREG(st.st_mode)) return false;
@@ -138,8 +136,7 @@ static bool MayReplaceKeyConfig(bool* hadFile, mode_t* mode) {
     if (fd < 0) return false;
     bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     close(fd);
-    *hadFile = true;
-    *mode = st.st_mode & 0777;
+    *old = OldFile{true, st.st_mode & 0777, st.st_uid, st.st_gid};
     return regular;
 }
 
@@ -160,6 +157,15 @@ static mode_t CurrentUmask() {
     return mask;
 }
 
+// The new file takes the old one's owner and group, or the group alone, as
+// far as we may set them: a save by root, or by another member of the file's
+// group, must not take the file from its owner. False when it stays ours.
+static bool KeepOwner(int fd, const OldFile& old) {
+    return fchown(fd, old.owner, old.group) == 0 || fchown(fd, static_cast<uid_t>(-1), old.group) == 0;
+}
+
+// Writes the eight lines from the file's start, cuts it after them and
+// syncs it; closes fd.
 static bool WriteEntries(int fd) {
     FILE* f = fdopen(fd, "w");
     if (f == nullptr) {
@@ -171,9 +177,26 @@ static bool WriteEntries(int fd) {
         const KeyAssignment& e = g_keyAssignment[i];
         if (fprintf(f, KeyConfigLineFormat, e.PadNo, e.DirectInputType, e.SubInfo0, e.SubInfo1) < 0) ok = false;
     }
-    if (fflush(f) != 0 || fsync(fileno(f)) != 0) ok = false;
+    if (fflush(f) != 0) ok = false;
+    off_t end = ok ? ftello(f) : -1;
+    if (end < 0 || ftruncate(fd, end) != 0 || fsync(fd) != 0) ok = false;
     if (fclose(f) != 0) ok = false;
     return ok;
+}
+
+// When no new file can take KeyConfig.txt's place (a folder we may not
+// write, or a sticky one that keeps others' files), the regular file itself
+// is written, as long as we may write it: never through a link. A crash or
+// a full disk in the middle can then leave it damaged.
+static void WriteInPlace() {
+    int fd = open(KeyConfigPath, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return;
+    }
+    WriteEntries(fd);
 }
 
 // So that the rename itself survives a power cut.
@@ -185,21 +208,31 @@ static void SyncWorkingFolder() {
 }
 
 void SaveKeyConfig() {
-    bool hadFile;
-    mode_t mode = 0;
-    if (!MayReplaceKeyConfig(&hadFile, &mode)) return;
-    // The old file's bits, or what a new file gets; mkostemp's file has 0600.
-    if (!hadFile) mode = NewFileMode & ~CurrentUmask();
+    OldFile old = {};
+    if (!MayReplaceKeyConfig(&old)) return;
     char path[TempPathSize];
     int fd = CreateNewFile(path);
-    if (fd < 0) return;
+    if (fd < 0) {
+        if (old.there) WriteInPlace();
+        return;
+    }
+    // The old file's owner and bits, or what a new file gets; mkostemp's
+    // file has 0600.
+    if (old.there) KeepOwner(fd, old);
+    mode_t mode = old.there ? old.mode : NewFileMode & ~CurrentUmask();
     if (fchmod(fd, mode) != 0) {
         close(fd);
         unlink(path);
         return;
     }
-    if (!WriteEntries(fd) || rename(path, KeyConfigPath) != 0) {
+    if (!WriteEntries(fd)) {
         unlink(path);
+        return;
+    }
+    if (rename(path, KeyConfigPath) != 0) {
+        bool refused = errno == EPERM || errno == EACCES;
+        unlink(path);
+        if (refused && old.there) WriteInPlace();
         return;
     }
     SyncWorkingFolder();

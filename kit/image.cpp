@@ -10,9 +10,6 @@
 
 static KitImage s_images[KitMaxImages];
 
-// Larger pictures than this are refused so sizes never overflow.
-constexpr int MaxImageSide = 16384;
-
 const KitImage* KitFindImage(int handle) {
     if (!g_kit.running || handle < 0 || handle >= KitMaxImages) return nullptr;
     const KitImage* image = &s_images[handle];
@@ -92,7 +89,7 @@ static int FreeSlots(int* slots, int count) {
 }
 
 static uint32_t* NewPixels(int w, int h) {
-    if (w <= 0 || h <= 0 || w > MaxImageSide || h > MaxImageSide) return nullptr;
+    if (w <= 0 || h <= 0 || w > KitMaxImageSide || h > KitMaxImageSide) return nullptr;
     return (uint32_t*)malloc((size_t)w * (size_t)h * 4);
 }
 
@@ -104,15 +101,13 @@ static uint32_t LittleEndian(const uint8_t* p, int bytes) {
 
 // SDL allocates whatever a BMP header claims before it reads a pixel, so a
 // few damaged bytes could cost gigabytes: check the size first, and for
-// uncompressed pixels that the file really holds them.
-static bool BmpHeaderIsSane(const char* path) {
+// uncompressed pixels that the file really holds them. Leaves the file at its
+// start.
+static bool BmpHeaderIsSane(FILE* file) {
     uint8_t head[34] = {0};
-    FILE* file = fopen(path, "rb");
-    if (!file) return false;
     size_t got = fread(head, 1, sizeof head, file);
     long fileSize = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
-    fclose(file);
-    if (got < 26 || fileSize < 0) return false;
+    if (fseek(file, 0, SEEK_SET) != 0 || got < 26 || fileSize < 0) return false;
     uint32_t dibSize = LittleEndian(head + 14, 4);
     int64_t w, h, bpp;
     uint32_t compression = 0;
@@ -128,7 +123,7 @@ static bool BmpHeaderIsSane(const char* path) {
         compression = LittleEndian(head + 30, 4);
     }
     if (h < 0) h = -h;
-    if (w <= 0 || h <= 0 || w > MaxImageSide || h > MaxImageSide) return false;
+    if (w <= 0 || h <= 0 || w > KitMaxImageSide || h > KitMaxImageSide) return false;
     if (compression == 0) {
         int64_t rowBytes = (w * bpp + 31) / 32 * 4;
         int64_t dataOffset = LittleEndian(head + 10, 4);
@@ -137,9 +132,10 @@ static bool BmpHeaderIsSane(const char* path) {
     return true;
 }
 
-static uint32_t* ReadBmp(const char* path, int* w, int* h) {
-    if (!BmpHeaderIsSane(path)) return nullptr;
-    SDL_Surface* loaded = SDL_LoadBMP(path);
+static uint32_t* ReadBmp(FILE* file, int* w, int* h) {
+    if (!BmpHeaderIsSane(file)) return nullptr;
+    SDL_RWops* stream = SDL_RWFromFP(file, SDL_FALSE);
+    SDL_Surface* loaded = stream ? SDL_LoadBMP_RW(stream, 1) : nullptr;
     if (!loaded) return nullptr;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
@@ -160,19 +156,18 @@ static uint32_t* ReadBmp(const char* path, int* w, int* h) {
     return pixels;
 }
 
-static uint32_t* ReadPng(const char* path, int* w, int* h) {
+// The size comes from the header: a picture beyond the limit is refused
+// before any memory is taken for its pixels.
+static uint32_t* ReadPng(FILE* file, int* w, int* h) {
     png_image png;
     memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path)) return nullptr;
+    if (!png_image_begin_read_from_stdio(&png, file)) return nullptr;
     png.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
-    uint32_t* pixels = NewPixels((int)png.width, (int)png.height);
-    if (!pixels || png.width > MaxImageSide || png.height > MaxImageSide) {
-        free(pixels);
-        png_image_free(&png);
-        return nullptr;
-    }
-    if (!png_image_finish_read(&png, nullptr, pixels, 0, nullptr)) {
+    uint32_t* pixels = nullptr;
+    if (png.width <= KitMaxImageSide && png.height <= KitMaxImageSide)
+        pixels = NewPixels((int)png.width, (int)png.height);
+    if (!pixels || !png_image_finish_read(&png, nullptr, pixels, 0, nullptr)) {
         free(pixels);
         png_image_free(&png);
         return nullptr;
@@ -183,16 +178,19 @@ static uint32_t* ReadPng(const char* path, int* w, int* h) {
 }
 
 static uint32_t* ReadPicture(const char* path, int* w, int* h) {
-    if (!path) return nullptr;
-    unsigned char magic[8] = {0};
-    FILE* file = fopen(path, "rb");
+    FILE* file = OpenRegularFile(path);
     if (!file) return nullptr;
+    unsigned char magic[8] = {0};
     size_t got = fread(magic, 1, sizeof magic, file);
-    fclose(file);
     static const unsigned char pngMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (got == 8 && memcmp(magic, pngMagic, 8) == 0) return ReadPng(path, w, h);
-    if (got >= 2 && magic[0] == 'B' && magic[1] == 'M') return ReadBmp(path, w, h);
-    return nullptr;
+    bool rewound = fseek(file, 0, SEEK_SET) == 0;
+    uint32_t* pixels = nullptr;
+    if (rewound && got == 8 && memcmp(magic, pngMagic, 8) == 0)
+        pixels = ReadPng(file, w, h);
+    else if (rewound && got >= 2 && magic[0] == 'B' && magic[1] == 'M')
+        pixels = ReadBmp(file, w, h);
+    fclose(file);
+    return pixels;
 }
 
 int LoadImage(const char* path) {

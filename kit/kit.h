@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // ---- Screen -----------------------------------------------------------------
 constexpr int KitScreenWidth = 640;
@@ -96,8 +97,19 @@ int DrawStretchedImage(int x1, int y1, int x2, int y2, int handle, int transpare
 // Centred at (x, y); a growing angle (radians) turns clockwise on screen.
 int DrawRotatedImage(int x, int y, double scale, double angle, int handle, int transparent, int mirror);
 
+// ---- Files -------------------------------------------------------------------
+// Opens path for reading only when it is a regular file (a link to one
+// included); anything else (nothing, a folder, a named pipe, a device) gives
+// nullptr at once, as a missing file. Every file the programs and the kit read
+// is opened so, that no read waits on a pipe. Works with or without KitInit;
+// the caller closes the file.
+FILE* OpenRegularFile(const char* path);
+
 // ---- Images --------------------------------------------------------------------
 // BMP or PNG (any PNG: interlaced and palette files included). -1 on failure.
+// A picture wider or higher than this counts as undecodable: far beyond any
+// screen, it would only cost memory (16384 pixels square decode to 1 GiB).
+constexpr int KitMaxImageSide = 8192;
 int LoadImage(const char* path);
 // Cuts a sheet into count tiles of tileW x tileH; tile k lies at column
 // k % across, row k / across. Stride 0 means the tile size. A sheet smaller

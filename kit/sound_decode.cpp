@@ -1,11 +1,13 @@
 // Decoding: WAV through SDL, Ogg Vorbis through vorbisfile, to 16-bit
-// samples at the mix rate. Every sound file is opened in the first section.
+// samples at the mix rate. Every sound file is opened in the first section,
+// and only as a regular file.
 #include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "kit/kit_internal.h"
 #include "kit/sound_internal.h"
 
 constexpr int OggReadBytes = 65536;
@@ -17,7 +19,7 @@ static void FreeWav(void* p) { SDL_FreeWAV((Uint8*)p); }
 // ---- Opening the files ----------------------------------------------------------------
 int KitIsOgg(const char* path) {
     unsigned char magic[4] = {0};
-    FILE* file = fopen(path, "rb");
+    FILE* file = OpenRegularFile(path);
     if (!file) return 0;
     size_t got = fread(magic, 1, 4, file);
     fclose(file);
@@ -28,14 +30,17 @@ int16_t* KitReadWav(const char* path, int64_t* frames, int* channels) {
     SDL_AudioSpec wav;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path, &wav, &data, &bytes)) return nullptr;
+    SDL_RWops* file = KitOpenRegularStream(path);
+    if (!file || !SDL_LoadWAV_RW(file, 1, &wav, &data, &bytes)) return nullptr;
     return ConvertToMix(data, bytes, wav.format, wav.channels, wav.freq, frames, channels, FreeWav);
 }
 
 OggVorbis_File* KitOpenOgg(const char* path, KitOggLoad* load) {
     OggVorbis_File* file = (OggVorbis_File*)malloc(sizeof(OggVorbis_File));
     if (!file) return nullptr;
-    if (ov_fopen(path, file) != 0) {
+    FILE* stream = OpenRegularFile(path);
+    if (!stream || ov_open(stream, file, nullptr, 0) != 0) {
+        if (stream) fclose(stream);  // ov_clear closes it only once open
         free(file);
         return nullptr;
     }

@@ -2,6 +2,8 @@
 // link instead of the SDL kit. Tests script the inputs (keys, joypads, clock,
 // random numbers, image sizes, load failures, the question box) and assert on
 // the record of draw and sound calls.
+// OpenRegularFile is the kit's own (kit/files.cpp), linked unchanged: the
+// files the tests read are real.
 #pragma once
 
 #include <cstdint>

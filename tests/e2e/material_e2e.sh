@@ -6,12 +6,14 @@
 #   in turn, and with every picture or every sound cut short, cut to its
 #   header or filled with garbage behind it: it shows the title, a game starts
 #   and is played for a few seconds, and F12 ends it with exit code 0.
-# - korvel, headless, with an enemy data file missing or damaged: it ends at
-#   once with a non-zero code and a message naming the file.
+#   And with a named pipe in place of every picture, sound and tune.
+# - korvel, headless, with an enemy data file missing, damaged or a named
+#   pipe: it ends at once with a non-zero code and a message naming the file.
 # - padsetup and padcheck, headless, with KeyConfig.txt a folder, a named
-#   pipe, unreadable or unwritable (file or folder): they run, end with 0 when
-#   stopped, and the old KeyConfig.txt is never lost or changed; with none,
-#   padsetup writes the built-in assignment.
+#   pipe, unreadable or unwritable: they run, end with 0 when stopped, and
+#   the old KeyConfig.txt is never lost or changed; with none, padsetup
+#   writes the built-in assignment; a writable one in a read-only folder is
+#   saved in place.
 . "$(dirname "$0")/harness.sh"
 
 RUN_DIR=${1:?usage: material_e2e.sh RUN_DIR}
@@ -99,6 +101,11 @@ for dir in graph se bgm cv; do
     rm -rf "material/$dir"
     plays "no-$dir"
 done
+# Named pipes in place of every picture, sound and tune: each loads as
+# missing, none holds the start-up.
+fresh pipes
+find material -type f -exec sh -c 'rm "$1" && mkfifo "$1"' pipe {} \; || e2e_fail "pipes: cannot plant the pipes"
+plays pipes
 for how in half header garbage; do
     fresh "pictures-$how"
     damage $how $(find material/graph -type f)
@@ -132,6 +139,9 @@ refuses enemy-missing enemy3.txt
 fresh enemy-folder
 rm data/enemy/enemy2.txt && mkdir data/enemy/enemy2.txt
 refuses enemy-folder enemy2.txt
+fresh enemy-pipe
+rm data/enemy/enemy1.txt && mkfifo data/enemy/enemy1.txt
+refuses enemy-pipe enemy1.txt
 fresh enemy-empty
 : >data/enemy/enemy0.txt
 refuses enemy-empty enemy0.txt
@@ -225,13 +235,17 @@ if [ "$(id -u)" != 0 ] || [ ${#AS_USER[@]} -gt 0 ]; then
     stops keyconfig-read-only padsetup
     same_config keyconfig-read-only
 
+    # A file that may be written in a folder that may not: saved in place
+    # (the CRLF line ends it was read with come back as LF).
     fresh keyconfig-read-only-folder
-    echo "$OLD_CONFIG" >KeyConfig.txt
+    echo "$OLD_CONFIG" | sed 's/$/\r/' >KeyConfig.txt
     chmod 666 KeyConfig.txt
+    inode=$(stat -c %i KeyConfig.txt)
     chmod 555 .
     stops keyconfig-read-only-folder padsetup
     chmod 755 .
     same_config keyconfig-read-only-folder
+    [ "$(stat -c %i KeyConfig.txt)" = "$inode" ] || e2e_fail "keyconfig-read-only-folder: not written in place"
 else
     echo "SKIP: the permission cases (root without setpriv)"
 fi

@@ -1,7 +1,9 @@
 // Enemy types from the data files, the group passes, spawning, the boss slot,
 // damage with its shake, and the enemy draw.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "tests/double/kit_double.h"
 #include "tests/game/game_dir.h"
 #include "tests/game/program_start.h"
+#include "tests/input/pipe_guard.h"
 
 namespace {
 
@@ -222,6 +225,30 @@ TEST_F(EnemyFilesTest, MissingFileAndLongestLineAllowed) {
     WriteFile(4, lines);
     ASSERT_TRUE(LoadEnemyTypes());
     EXPECT_EQ(g_enemyTypes[4].Power, 7.0);
+}
+
+// Only a regular file is read: a folder, a named pipe (which must not hold
+// the start-up) or a device in its place is a file that cannot be opened.
+TEST_F(EnemyFilesTest, AnythingButAFileCannotBeOpened) {
+    const char* const path = "data/enemy/enemy4.txt";
+    struct Case {
+        const char* what;
+        int (*plant)(const char* path);
+    } const cases[] = {
+        {"a folder", [](const char* p) { return mkdir(p, 0755); }},
+        {"a named pipe", [](const char* p) { return mkfifo(p, 0644); }},
+        {"a link to a device", [](const char* p) { return symlink("/dev/zero", p); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(path);
+        ASSERT_EQ(c.plant(path), 0) << c.what;
+        inputtest::PipeGuard guard({path}, std::chrono::seconds(10));
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(LoadEnemyTypes()) << c.what;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(guard.Finish()) << c.what << ": the load waited on it";
+        EXPECT_NE(err.find("enemy4.txt: cannot be opened"), std::string::npos) << c.what << ": " << err;
+    }
 }
 
 // ---- Spawning -------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // KeyConfig.txt, and what an assignment looks like in the file and in text.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -38,6 +40,37 @@ inline std::string Line(const KeyAssignment& e) {
              e.DirectInputType, e.SubInfo0, e.SubInfo1);
     return line;
 }
+
+// The whole file a save writes for these entries.
+inline std::string FileOf(const KeyAssignment (&entries)[InputItemCount]) {
+    std::string text;
+    for (const KeyAssignment& e : entries) text += Line(e);
+    return text;
+}
+
+// The names in a folder, "." and ".." aside.
+inline std::set<std::string> FolderEntries(const std::string& folder = ".") {
+    std::set<std::string> names;
+    DIR* d = opendir(folder.c_str());
+    if (d == nullptr) return names;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.insert(name);
+    }
+    closedir(d);
+    return names;
+}
+
+// Two assignments of every kind of entry, as a file holds them before a save
+// and as the save writes them.
+inline const KeyAssignment kOldEntries[InputItemCount] = {
+    {-1, TypeKey, KeyLeft, 0}, {-1, TypeKey, KeyRight, 0}, {1, TypeAxisZ, -1, 0}, {3, TypePov, 2, 27000},
+    {15, TypeButton, 31, 0},   {0, TypeAxisRz, 1, 0},      {7, TypeKey, 0xFF, 0}, {-1, TypeKey, KeyEscape, 0},
+};
+inline const KeyAssignment kNewEntries[InputItemCount] = {
+    {0, TypeButton, 1, 0}, {0, TypeButton, 2, 0}, {0, TypeButton, 3, 0}, {0, TypeButton, 4, 0},
+    {0, TypeButton, 5, 0}, {0, TypeButton, 6, 0}, {0, TypeButton, 7, 0}, {0, TypeButton, 8, 0},
+};
 
 inline bool Same(const KeyAssignment& a, const KeyAssignment& b) {
     return a.PadNo == b.PadNo && a.DirectInputType == b.DirectInputType && a.SubInfo0 == b.SubInfo0 &&

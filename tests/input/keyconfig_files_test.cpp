@@ -2,7 +2,6 @@
 // regular file is read, only a regular file (or a link, which is replaced and
 // never followed) is written over, and nothing found at the save's own names
 // is opened, followed or removed.
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +14,10 @@
 
 namespace {
 
+using inputtest::FileOf;
+using inputtest::FolderEntries;
+using inputtest::kNewEntries;
+using inputtest::kOldEntries;
 using inputtest::ReadFile;
 using inputtest::Same;
 using inputtest::Show;
@@ -27,21 +30,6 @@ const char kMissing[] = "missing.txt";        // what a dangling link names
 const mode_t kFileMode = 0660;
 const mode_t kVictimMode = 0600;
 const mode_t kUmask = 027;
-
-const KeyAssignment kOld[InputItemCount] = {
-    {-1, TypeKey, KeyLeft, 0}, {-1, TypeKey, KeyRight, 0}, {1, TypeAxisZ, -1, 0}, {3, TypePov, 2, 27000},
-    {15, TypeButton, 31, 0},   {0, TypeAxisRz, 1, 0},      {7, TypeKey, 0xFF, 0}, {-1, TypeKey, KeyEscape, 0},
-};
-const KeyAssignment kNew[InputItemCount] = {
-    {0, TypeButton, 1, 0}, {0, TypeButton, 2, 0}, {0, TypeButton, 3, 0}, {0, TypeButton, 4, 0},
-    {0, TypeButton, 5, 0}, {0, TypeButton, 6, 0}, {0, TypeButton, 7, 0}, {0, TypeButton, 8, 0},
-};
-
-std::string FileOf(const KeyAssignment (&entries)[InputItemCount]) {
-    std::string text;
-    for (const KeyAssignment& e : entries) text += inputtest::Line(e);
-    return text;
-}
 
 enum class Kind { Nothing, File, LinkToFile, DanglingLink, Pipe, Folder, LinkToDevice };
 
@@ -107,18 +95,6 @@ void ExpectUnchanged(const char* path, Kind kind, const std::string& content) {
     }
 }
 
-std::set<std::string> FolderEntries() {
-    std::set<std::string> names;
-    DIR* d = opendir(".");
-    if (d == nullptr) return names;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") names.insert(name);
-    }
-    closedir(d);
-    return names;
-}
-
 void ExpectAssignment(const KeyAssignment (&expected)[InputItemCount]) {
     for (int i = 0; i < InputItemCount; ++i) {
         EXPECT_TRUE(Same(g_keyAssignment[i], expected[i]))
@@ -155,7 +131,7 @@ protected:
 };
 
 TEST_F(InputKeyConfigPlaces, ReadsOnlyARegularFileAndSavesWithoutFollowingAnything) {
-    const std::string oldText = FileOf(kOld);
+    const std::string oldText = FileOf(kOldEntries);
     const std::string staleText = "a stale file of an earlier save\n";
     int number = 0;
     for (const KindInfo& atConfig : kKinds) {
@@ -170,9 +146,9 @@ TEST_F(InputKeyConfigPlaces, ReadsOnlyARegularFileAndSavesWithoutFollowingAnythi
 
             Bounded("reading", [] { LoadKeyConfig(); });
             const bool readable = atConfig.kind == Kind::File || atConfig.kind == Kind::LinkToFile;
-            ExpectAssignment(readable ? kOld : g_builtInAssignment);
+            ExpectAssignment(readable ? kOldEntries : g_builtInAssignment);
 
-            memcpy(g_keyAssignment, kNew, sizeof g_keyAssignment);
+            memcpy(g_keyAssignment, kNewEntries, sizeof g_keyAssignment);
             Bounded("saving", [] { SaveKeyConfig(); });
 
             std::set<std::string> expectedEntries = {kVictim};
@@ -183,7 +159,7 @@ TEST_F(InputKeyConfigPlaces, ReadsOnlyARegularFileAndSavesWithoutFollowingAnythi
                 struct stat st;
                 ASSERT_EQ(lstat(kKeyConfig, &st), 0);
                 EXPECT_TRUE(S_ISREG(st.st_mode)) << "KeyConfig.txt is no regular file after the save";
-                EXPECT_EQ(ReadFile(kKeyConfig), FileOf(kNew));
+                EXPECT_EQ(ReadFile(kKeyConfig), FileOf(kNewEntries));
                 const mode_t mode = atConfig.kind == Kind::File         ? kFileMode
                                     : atConfig.kind == Kind::LinkToFile ? kVictimMode
                                                                         : (0644 & ~kUmask);
@@ -208,9 +184,9 @@ TEST_F(InputKeyConfigPlaces, ReadsOnlyARegularFileAndSavesWithoutFollowingAnythi
 // file and leaves KeyConfig.txt exactly as it was.
 TEST_F(InputKeyConfigPlaces, FailedWriteKeepsTheOldFileAndLeavesNothing) {
     ASSERT_NO_FATAL_FAILURE(EnterCaseFolder("limited"));
-    const std::string oldText = FileOf(kOld);
+    const std::string oldText = FileOf(kOldEntries);
     WriteFile(kKeyConfig, oldText);
-    memcpy(g_keyAssignment, kNew, sizeof g_keyAssignment);
+    memcpy(g_keyAssignment, kNewEntries, sizeof g_keyAssignment);
 
     struct sigaction ignore = {}, before = {};
     ignore.sa_handler = SIG_IGN;

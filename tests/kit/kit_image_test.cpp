@@ -173,6 +173,41 @@ TEST_F(KitImages, BmpHeadersClaimingMoreThanTheFileGiveMinusOne) {
     remove(path.c_str());
 }
 
+// The size limit at its edge, read from the header: one pixel beyond it on
+// either side is refused as undecodable, in both formats, as image and as
+// sheet.
+TEST_F(KitImages, PicturesBeyondTheSizeLimitAreRefused) {
+    struct Case {
+        int w, h;
+        bool loads;
+    } const cases[] = {
+        {KitMaxImageSide, 1, true},
+        {1, KitMaxImageSide, true},
+        {KitMaxImageSide + 1, 1, false},
+        {1, KitMaxImageSide + 1, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> pixels(c.w * c.h, 0xFF336699);
+        const std::string png = ScratchPath("edge.png"), bmp = ScratchPath("edge.bmp");
+        ASSERT_TRUE(WritePng(png, c.w, c.h, pixels, false, false));
+        ASSERT_TRUE(WriteBmp(bmp, c.w, c.h, pixels));
+        for (const std::string& path : {png, bmp}) {
+            SCOPED_TRACE(path + " of " + std::to_string(c.w) + "x" + std::to_string(c.h));
+            int img = LoadImage(path.c_str());
+            EXPECT_EQ(img >= 0, c.loads);
+            int w = 0, h = 0;
+            GetImageSize(img, &w, &h);
+            EXPECT_EQ(w, c.loads ? c.w : 0);
+            EXPECT_EQ(h, c.loads ? c.h : 0);
+            int tile = 99;
+            EXPECT_EQ(LoadImageTiles(path.c_str(), 1, 1, 1, 1, 1, 0, 0, &tile), c.loads ? 0 : -1);
+            EXPECT_EQ(tile >= 0, c.loads);
+        }
+        remove(png.c_str());
+        remove(bmp.c_str());
+    }
+}
+
 // Tile k of a sheet of across x down tiles, each filled with colour k + 1.
 std::vector<uint32_t> Sheet(int across, int down, int tw, int th, int w, int h) {
     std::vector<uint32_t> p(w * h, 0xFF000000);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 using inputtest::Exists;
+using inputtest::FileOf;
 using inputtest::Line;
 using inputtest::ReadFile;
 using inputtest::WriteFile;
@@ -16,12 +17,6 @@ const KeyAssignment kOldEntries[InputItemCount] = {
     {0, TypeButton, 0, 0}, {0, TypeButton, 1, 0}, {0, TypeButton, 2, 0}, {0, TypeButton, 3, 0},
     {0, TypeButton, 4, 0}, {0, TypeButton, 5, 0}, {0, TypeButton, 6, 0}, {0, TypeButton, 7, 0},
 };
-
-std::string FileOf(const KeyAssignment (&entries)[InputItemCount]) {
-    std::string text;
-    for (const KeyAssignment& e : entries) text += Line(e);
-    return text;
-}
 
 class ToolsPadSetup : public inputtest::InFreshFolder {
 protected:
