@@ -111,6 +111,19 @@ e2e_window_titled() {
     return 1
 }
 
+# e2e_no_window_titled TITLE [SECONDS]: waits until no window of that name is
+# left. The server takes down an ended program's windows a moment after it
+# ends; until then a search for the next program's window could find them.
+e2e_no_window_titled() {
+    local title=$1 tries=$((${2:-10} * 10)) i
+    for ((i = 0; i < tries; i++)); do
+        xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\":" 'index($0, t) { found = 1 } END { exit !found }' ||
+            return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # e2e_size WINDOW: prints "WIDTHxHEIGHT".
 e2e_size() {
     xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'

@@ -59,6 +59,7 @@ answer_box() {
 # A shell starts a program in the background with SIGINT ignored; in a
 # terminal's foreground it has the default action, as here.
 for sig in TERM INT; do
+    e2e_no_window_titled "$QUESTION" 60 || e2e_fail "an earlier question box stays"
     (cd "$RUN_DIR" && exec env --default-signal=INT ./korvel) >"$W/signal.out" 2>&1 &
     KORVEL=$!
     e2e_track $KORVEL
@@ -71,6 +72,7 @@ for sig in TERM INT; do
 done
 
 # ---- closed through the window manager -------------------------------------------------
+e2e_no_window_titled "$QUESTION" 60 || e2e_fail "an earlier question box stays"
 (cd "$RUN_DIR" && exec ./korvel) >"$W/closed.out" 2>&1 &
 KORVEL=$!
 e2e_track $KORVEL
@@ -85,6 +87,7 @@ echo "question closed: korvel ran full screen ($DESKTOP)"
 
 # ---- started from another folder -----------------------------------------------------
 mkdir "$W/elsewhere" || e2e_fail "no folder"
+e2e_no_window_titled "$QUESTION" 60 || e2e_fail "an earlier question box stays"
 (cd "$W/elsewhere" && exec "$RUN_DIR/korvel") >"$W/elsewhere.out" 2>&1 &
 KORVEL=$!
 e2e_track $KORVEL
@@ -105,6 +108,7 @@ codes=(1 255 255)
 titles=("Project KORVEL" "ジョイパッド設定" "設定が成功しているかどうかの確認")
 for i in 0 1 2; do
     program=${programs[$i]}
+    e2e_no_window_titled "${titles[$i]}" 60 || e2e_fail "an earlier window of that name stays"
     mkdir "$W/$program" && echo untouched >"$W/$program/KeyConfig.txt" || e2e_fail "no folder"
     (cd "$W/$program" && FONTCONFIG_FILE="$W/no-fonts.conf" exec "$RUN_DIR/$program") >"$W/$program.out" 2>&1 &
     PID=$!

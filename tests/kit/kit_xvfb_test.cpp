@@ -95,7 +95,10 @@ pid_t RunInChild(const char* display, const char* driver, int (*body)()) {
     return pid;
 }
 
+void AwaitNoWindow(const char* display, const char* title);
+
 pid_t AskInChild(const char* display, const char* driver = nullptr) {
+    AwaitNoWindow(display, Caption);
     return RunInChild(display, driver, [] { return AskYesNo(Caption, Question); });
 }
 
@@ -104,6 +107,7 @@ const char* const ErrorText = "./data/enemy/enemy0.txt: cannot be opened";
 constexpr int ErrorShown = 1, ErrorNotShown = 2;
 
 pid_t ShowErrorInChild(const char* display, const char* driver = nullptr) {
+    AwaitNoWindow(display, ErrorCaption);
     return RunInChild(display, driver, [] {
         SetWindowCaption(ErrorCaption);
         return ShowErrorMessage(ErrorText) == 0 ? ErrorShown : ErrorNotShown;
@@ -184,6 +188,14 @@ std::string WindowId(const std::string& display, const char* title) {
     std::string id(line);
     while (!id.empty() && id.back() == '\n') id.pop_back();
     return id;
+}
+
+// The server takes down an ended child's box a moment after the child is
+// reaped; until it has, a search by caption could find that box instead of
+// the next one.
+void AwaitNoWindow(const char* display, const char* title) {
+    if (!display) return;
+    for (int i = 0; i < ChildTenths && !WindowId(display, title).empty(); i++) usleep(100000);
 }
 
 struct Answer {

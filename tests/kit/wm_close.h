@@ -4,8 +4,12 @@
 
 #include <X11/Xlib.h>
 
-// Non-zero once the request is sent.
+// Xlib's own handler would end the process when the window is already gone.
+inline int CloseIgnoresXErrors(Display*, XErrorEvent*) { return 0; }
+
+// Non-zero once the request is sent; zero when the window is gone.
 inline Status CloseAsWindowManager(Display* display, Window window) {
+    XErrorHandler previous = XSetErrorHandler(CloseIgnoresXErrors);
     XEvent e = {};
     e.xclient.type = ClientMessage;
     e.xclient.window = window;
@@ -13,7 +17,10 @@ inline Status CloseAsWindowManager(Display* display, Window window) {
     e.xclient.format = 32;
     e.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
     e.xclient.data.l[1] = CurrentTime;
-    const Status sent = XSendEvent(display, window, False, NoEventMask, &e);
-    XFlush(display);
+    Status sent = XSendEvent(display, window, False, NoEventMask, &e);
+    // Errors arrive only once the server has answered.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) sent = 0;
+    XSetErrorHandler(previous);
     return sent;
 }
