@@ -168,64 +168,48 @@ static void DropCache() {
     for (CachedWidth& entry : s_widths) entry = CachedWidth{};
 }
 
-// The text's coverage, 0 to 255 a pixel: crisp for an edged font, smoothed
-// otherwise.
-struct Coverage {
-    uint8_t* alpha;
-    int w, h;
-};
-
-static int CoverageAt(const Coverage& glyphs, int x, int y) {
-    if (x < 0 || y < 0 || x >= glyphs.w || y >= glyphs.h) return 0;
-    return glyphs.alpha[(size_t)y * glyphs.w + x];
+// The text in white: crisp for an edged font, as palette indices (0 the
+// background); smoothed otherwise, as ARGB.
+static SDL_Surface* RenderGlyphs(const KitFont* font, const char* text) {
+    SDL_Color white = {255, 255, 255, 255};
+    if (font->edge) return TTF_RenderUTF8_Solid(font->ttf, text, white);
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font->ttf, text, white);
+    if (!rendered) return nullptr;
+    SDL_Surface* glyphs = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(rendered);
+    return glyphs;
 }
 
-static bool RenderCoverage(const KitFont* font, const char* text, Coverage* out) {
-    SDL_Color white = {255, 255, 255, 255};
-    // Solid gives palette indices, 0 for the background; Blended gives ARGB.
-    SDL_Surface* rendered =
-        font->edge ? TTF_RenderUTF8_Solid(font->ttf, text, white) : TTF_RenderUTF8_Blended(font->ttf, text, white);
-    if (!rendered) return false;
-    SDL_Surface* pixels = font->edge ? rendered : SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (pixels != rendered) SDL_FreeSurface(rendered);
-    if (!pixels) return false;
-    out->w = pixels->w;
-    out->h = pixels->h;
-    out->alpha = (uint8_t*)malloc((size_t)out->w * (size_t)out->h + 1);
-    if (out->alpha) {
-        for (int y = 0; y < out->h; y++) {
-            const uint8_t* row = (const uint8_t*)pixels->pixels + (size_t)y * pixels->pitch;
-            for (int x = 0; x < out->w; x++) {
-                out->alpha[(size_t)y * out->w + x] =
-                    font->edge ? (row[x] ? 255 : 0) : (uint8_t)(((const uint32_t*)row)[x] >> 24);
-            }
-        }
-    }
-    SDL_FreeSurface(pixels);
-    return out->alpha != nullptr;
+// The text's coverage at a pixel of RenderGlyphs' surface, 0 to 255.
+static int GlyphAlpha(const SDL_Surface* glyphs, bool crisp, int x, int y) {
+    if (x < 0 || y < 0 || x >= glyphs->w || y >= glyphs->h) return 0;
+    const uint8_t* row = (const uint8_t*)glyphs->pixels + (size_t)y * glyphs->pitch;
+    if (crisp) return row[x] ? 255 : 0;
+    return (int)(((const uint32_t*)row)[x] >> 24);
 }
 
 // Renders text into a new straight-alpha ARGB picture; with an edge the
 // picture is one pixel larger on every side.
 static uint32_t* RenderText(const KitFont* font, const char* text, KitColour colour, KitColour edgeColour, int* outW,
                             int* outH) {
-    Coverage glyphs{};
-    if (!RenderCoverage(font, text, &glyphs)) return nullptr;
+    SDL_Surface* glyphs = RenderGlyphs(font, text);
+    if (!glyphs) return nullptr;
+    const bool crisp = font->edge;
     int pad = font->edge ? 1 : 0;
-    int w = glyphs.w + 2 * pad, h = glyphs.h + 2 * pad;
+    int w = glyphs->w + 2 * pad, h = glyphs->h + 2 * pad;
     uint32_t* pixels = (uint32_t*)calloc((size_t)w * (size_t)h, 4);
     if (!pixels) {
-        free(glyphs.alpha);
+        SDL_FreeSurface(glyphs);
         return nullptr;
     }
     for (int y = 0; y < h; y++) {
         for (int x = 0; x < w; x++) {
-            int a = CoverageAt(glyphs, x - pad, y - pad);
+            int a = GlyphAlpha(glyphs, crisp, x - pad, y - pad);
             int edgeA = 0;
             if (pad) {
                 for (int dy = -1; dy <= 1; dy++)
                     for (int dx = -1; dx <= 1; dx++) {
-                        int n = CoverageAt(glyphs, x - pad + dx, y - pad + dy);
+                        int n = GlyphAlpha(glyphs, crisp, x - pad + dx, y - pad + dy);
                         if (n > edgeA) edgeA = n;
                     }
             }
@@ -241,7 +225,7 @@ static uint32_t* RenderText(const KitFont* font, const char* text, KitColour col
             pixels[(size_t)y * w + x] = ((uint32_t)outA << 24) | rgb;
         }
     }
-    free(glyphs.alpha);
+    SDL_FreeSurface(glyphs);
     *outW = w;
     *outH = h;
     return pixels;
