@@ -16,11 +16,8 @@
 RUN_DIR=${1:?usage: startup_e2e.sh RUN_DIR X_CLOSE}
 X_CLOSE=${2:?usage: startup_e2e.sh RUN_DIR X_CLOSE}
 e2e_require Xvfb xdotool xwininfo xprop
-for program in korvel padsetup padcheck; do
-    [ -x "$RUN_DIR/$program" ] || e2e_fail "no $program in $RUN_DIR"
-done
-[ -x "$X_CLOSE" ] || e2e_fail "no $X_CLOSE"
-[ -f "$RUN_DIR/data/enemy/enemy0.txt" ] || e2e_fail "the enemy data has not been built into $RUN_DIR"
+e2e_require_built "$RUN_DIR/korvel" "$RUN_DIR/padsetup" "$RUN_DIR/padcheck" "$X_CLOSE" \
+    "$RUN_DIR/data/enemy/enemy0.txt"
 
 e2e_begin startup
 e2e_start_xvfb

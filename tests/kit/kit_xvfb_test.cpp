@@ -264,10 +264,6 @@ TEST_F(KitUnderXvfb, TheQuestionFailsAtOnceWhereNothingIsShown) {
     }
 }
 
-// Xlib's own handler ends the process on any error, such as reading a window
-// that is not mapped yet or already gone.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
 // A window's picture, 0xRRGGBB by pixel.
 struct Picture {
     int w = 0, h = 0;

@@ -4,12 +4,13 @@
 
 #include <X11/Xlib.h>
 
-// Xlib's own handler would end the process when the window is already gone.
-inline int CloseIgnoresXErrors(Display*, XErrorEvent*) { return 0; }
+// Xlib's own handler ends the process on any error, such as acting on a
+// window that is not mapped yet or already gone.
+inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // Non-zero once the request is sent; zero when the window is gone.
 inline Status CloseAsWindowManager(Display* display, Window window) {
-    XErrorHandler previous = XSetErrorHandler(CloseIgnoresXErrors);
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
     XEvent e = {};
     e.xclient.type = ClientMessage;
     e.xclient.window = window;
