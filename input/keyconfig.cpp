@@ -159,9 +159,10 @@ static mode_t CurrentUmask() {
 
 // The new file takes the old one's owner and group, or the group alone, as
 // far as we may set them: a save by root, or by another member of the file's
-// group, must not take the file from its owner. False when it stays ours.
-static bool KeepOwner(int fd, const OldFile& old) {
-    return fchown(fd, old.owner, old.group) == 0 || fchown(fd, static_cast<uid_t>(-1), old.group) == 0;
+// group, must not take the file from its owner. Where we may set neither,
+// the file stays ours.
+static void KeepOwner(int fd, const OldFile& old) {
+    if (fchown(fd, old.owner, old.group) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), old.group);
 }
 
 // Writes the eight lines from the file's start, cuts it after them and
