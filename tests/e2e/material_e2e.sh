@@ -221,32 +221,28 @@ for program in padsetup padcheck; do stops keyconfig-pipe $program; done
 [ -p KeyConfig.txt ] || e2e_fail "keyconfig-pipe: the pipe was written over"
 no_new_file keyconfig-pipe
 
-if [ "$(id -u)" != 0 ] || [ ${#AS_USER[@]} -gt 0 ]; then
-    fresh keyconfig-unreadable
-    echo "$OLD_CONFIG" >KeyConfig.txt
-    chmod 000 KeyConfig.txt
-    for program in padsetup padcheck; do stops keyconfig-unreadable $program; done
-    chmod 644 KeyConfig.txt
-    same_config keyconfig-unreadable
+fresh keyconfig-unreadable
+echo "$OLD_CONFIG" >KeyConfig.txt
+chmod 000 KeyConfig.txt
+for program in padsetup padcheck; do stops keyconfig-unreadable $program; done
+chmod 644 KeyConfig.txt
+same_config keyconfig-unreadable
 
-    fresh keyconfig-read-only
-    echo "$OLD_CONFIG" >KeyConfig.txt
-    chmod 444 KeyConfig.txt
-    stops keyconfig-read-only padsetup
-    same_config keyconfig-read-only
+fresh keyconfig-read-only
+echo "$OLD_CONFIG" >KeyConfig.txt
+chmod 444 KeyConfig.txt
+stops keyconfig-read-only padsetup
+same_config keyconfig-read-only
 
-    # A file that may be written in a folder that may not: saved in place
-    # (the CRLF line ends it was read with come back as LF).
-    fresh keyconfig-read-only-folder
-    echo "$OLD_CONFIG" | sed 's/$/\r/' >KeyConfig.txt
-    chmod 666 KeyConfig.txt
-    inode=$(stat -c %i KeyConfig.txt)
-    chmod 555 .
-    stops keyconfig-read-only-folder padsetup
-    chmod 755 .
-    same_config keyconfig-read-only-folder
-    [ "$(stat -c %i KeyConfig.txt)" = "$inode" ] || e2e_fail "keyconfig-read-only-folder: not written in place"
-else
-    echo "SKIP: the permission cases (root without setpriv)"
-fi
+# A file that may be written in a folder that may not: saved in place
+# (the CRLF line ends it was read with come back as LF).
+fresh keyconfig-read-only-folder
+echo "$OLD_CONFIG" | sed 's/$/\r/' >KeyConfig.txt
+chmod 666 KeyConfig.txt
+inode=$(stat -c %i KeyConfig.txt)
+chmod 555 .
+stops keyconfig-read-only-folder padsetup
+chmod 755 .
+same_config keyconfig-read-only-folder
+[ "$(stat -c %i KeyConfig.txt)" = "$inode" ] || e2e_fail "keyconfig-read-only-folder: not written in place"
 exit 0
