@@ -169,7 +169,8 @@ TEST_P(FrameRate, IsMeasuredInSinglePrecisionOverTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, FrameRate,
                          ::testing::Values(WindowCase{1000, "fps:60.0"}, WindowCase{1050, "fps:57.1"},
-                                           WindowCase{990, "fps:60.6"}));
+                                           WindowCase{990, "fps:60.6"}),
+                         [](const auto& info) { return "Over" + std::to_string(info.param.elapsedMs) + "ms"; });
 
 TEST(FrameLoop, OneThousandMillisecondWindowGivesSlightlyAboveSixty) {
     ResetGame();
@@ -478,6 +479,7 @@ TEST_F(FramePlay, BackHeldForEverNeverCountsAsANewPress) {
 }
 
 struct RecoveryCase {
+    const char* name;
     double hp, sp;
     int32_t state;
     double hpAfter, spAfter;
@@ -495,10 +497,11 @@ TEST_P(FrameRecovery, HpAndSpGrowToTheirCaps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, FrameRecovery,
-                         ::testing::Values(RecoveryCase{254.98, 499.99, PlayerNormal, 255.0, 500.0},
-                                           RecoveryCase{255.0, 500.0, PlayerNormal, 255.0, 500.0},
-                                           RecoveryCase{10.0, 0.0, PlayerDying, 10.05, 0.05},
-                                           RecoveryCase{-3.0, 120.0, PlayerDead, -2.95, 120.05}));
+                         ::testing::Values(RecoveryCase{"JustBelowTheCaps", 254.98, 499.99, PlayerNormal, 255.0, 500.0},
+                                           RecoveryCase{"AtTheCaps", 255.0, 500.0, PlayerNormal, 255.0, 500.0},
+                                           RecoveryCase{"Dying", 10.0, 0.0, PlayerDying, 10.05, 0.05},
+                                           RecoveryCase{"DeadBelowZero", -3.0, 120.0, PlayerDead, -2.95, 120.05}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- start-up -------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "assets/asset_list.h"
@@ -521,7 +522,11 @@ std::vector<int16_t> MixStreams(int frames) {
 // resume, three plays at once.
 // Each streaming test runs on a stereo and on a mono track.
 class KitSoundTrack : public KitSound, public ::testing::WithParamInterface<const char*> {};
-INSTANTIATE_TEST_SUITE_P(StereoAndMono, KitSoundTrack, ::testing::Values("loop44.ogg", "loop44mono.ogg"));
+INSTANTIATE_TEST_SUITE_P(StereoAndMono, KitSoundTrack, ::testing::Values("loop44.ogg", "loop44mono.ogg"),
+                         [](const auto& info) {
+                             const std::string file = info.param;
+                             return file.substr(0, file.find('.'));
+                         });
 
 TEST_P(KitSoundTrack, AStreamedTrackSoundsAsTheTrackDecodedWhole) {
     struct Case {
