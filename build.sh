@@ -12,7 +12,7 @@ packages=(
   libfontconfig-dev libfreetype-dev
   fonts-ipaexfont-mincho fonts-ipaexfont-gothic fonts-liberation fonts-dejavu
   sox vorbis-tools espeak-ng
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
   xvfb xdotool x11-utils imagemagick libx11-dev clang
 )
 
