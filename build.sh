@@ -12,7 +12,7 @@ packages=(
   libfontconfig-dev libfreetype-dev
   fonts-ipaexfont-mincho fonts-ipaexfont-gothic fonts-liberation fonts-dejavu
   sox vorbis-tools espeak-ng
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
   xvfb xdotool x11-utils imagemagick libx11-dev clang
 )
 
@@ -68,6 +68,16 @@ shuffled_logic_tests() {
   return $status
 }
 
+# The recorded run once more with glibc's FMA and AVX2 code hidden, as a CPU
+# without them runs it: the game's state must not rest on which code the C
+# library picks.
+recording_without_fma() {
+  echo "The recorded run with glibc's FMA and AVX2 code hidden"
+  (cd build/tests && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA \
+    KORVEL_RUN_DIR="$PWD/../run" KORVEL_SOURCE_DIR="$root" \
+    ./game_tests --gtest_filter=Recording.TheWholeRunIsAsRecorded --gtest_brief=1)
+}
+
 case "${1:-}" in
   play)
     install_missing
@@ -81,6 +91,7 @@ case "${1:-}" in
     status=0
     ctest --test-dir build --output-on-failure --no-tests=error -j "$(nproc)" || status=1
     shuffled_logic_tests || status=1
+    recording_without_fma || status=1
     if build_sanitized; then sanitized_tests || status=1; else status=1; fi
     KORVEL_MATERIAL_DIR="$PWD/build/run/material" tests/fuzz/run.sh 15 || status=1
     exit $status

@@ -15,7 +15,7 @@ BUILD=$(cd "$BUILD" && pwd)
 grep -q 'CMAKE_BUILD_TYPE:STRING=\(RelWithDebInfo\|Release\)' "$BUILD/CMakeCache.txt" ||
     echo "warning: $BUILD is not an optimised build; the figures will be slow" >&2
 cmake --build "$BUILD" --target korvel padsetup padcheck material kit_bench korvel_floor \
-    korvel_startup_bench korvel_play_bench korvel_pacing_bench korvel_mix_level >/dev/null || exit 1
+    korvel_startup_bench korvel_play_bench korvel_trig_bench korvel_pacing_bench korvel_mix_level >/dev/null || exit 1
 RUN=$BUILD/run
 HEADLESS=(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 # The private Xvfb and the window helpers of the end-to-end tests.
@@ -39,6 +39,9 @@ echo
 echo "== the worst play frame (headless, software renderer; Google Benchmark, 5 repetitions)"
 "$BUILD/bench/korvel_play_bench" --benchmark_out="$BUILD/bench/play_bench.json" --benchmark_out_format=json "$RUN"
 echo "  every repetition in $BUILD/bench/play_bench.json"
+echo
+echo "== the game's sine, cosine and arc tangent per call, beside the C library's (Google Benchmark, 5 repetitions)"
+"$BUILD/bench/korvel_trig_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 echo
 echo "== peak memory of korvel itself (headless, 8 s on the title)"
 (cd "$RUN" && exec "${HEADLESS[@]}" ./korvel >/dev/null 2>&1) &

@@ -1,11 +1,10 @@
 #include "game/blade.h"
 
-#include <cmath>
-
 #include "game/enemies.h"
 #include "game/geometry.h"
 #include "game/player.h"
 #include "game/sounds.h"
+#include "game/trig.h"
 #include "kit/kit.h"
 
 // The game's pi, not pi to full precision, sets the timing of the turns.
@@ -61,8 +60,8 @@ void StepTurn(Blade& blade) {
 void BuildPoints(Blade& blade, const Player& player) {
     const double cx = player.X + player.ShakeX;
     const double cy = player.Y;
-    const double c = std::cos(blade.Angle);
-    const double s = std::sin(blade.Angle);
+    const double c = GameCos(blade.Angle);
+    const double s = GameSin(blade.Angle);
     for (int i = 0; i < BladePointCount; ++i) {
         BladePoint& point = blade.Points[i];
         point.X = cx;

@@ -1,7 +1,5 @@
 #include "game/bullets.h"
 
-#include <cmath>
-
 #include "game/blade.h"
 #include "game/burst.h"
 #include "game/geometry.h"
@@ -9,6 +7,7 @@
 #include "game/player.h"
 #include "game/sounds.h"
 #include "game/title.h"
+#include "game/trig.h"
 #include "kit/kit.h"
 
 namespace {
@@ -42,8 +41,8 @@ void FireAtAngle(double x, double y, int* graph, double power, double radius, do
     Bullet shot{};
     shot.X = x;
     shot.Y = y;
-    shot.Vx = std::cos(angle) * speed;
-    shot.Vy = std::sin(angle) * speed;
+    shot.Vx = GameCos(angle) * speed;
+    shot.Vy = GameSin(angle) * speed;
     shot.Kind = BulletNormal;
     shot.Power = power;
     shot.Graph = graph;
@@ -132,7 +131,7 @@ void SpawnBullets(const Bullet* templates, int32_t n) {
 }
 
 void FireAimedShot(double x, double y, int* graph, double power, double radius) {
-    const double angle = std::atan2(g_player.Y - y, g_player.X - x);
+    const double angle = GameAtan2(g_player.Y - y, g_player.X - x);
     FireAtAngle(x, y, graph, power, radius, angle, AimedShotSpeed);
 }
 

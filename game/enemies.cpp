@@ -13,6 +13,7 @@
 #include "game/graphics.h"
 #include "game/player.h"
 #include "game/sounds.h"
+#include "game/trig.h"
 #include "kit/kit.h"
 
 namespace {
@@ -407,7 +408,7 @@ void DamageEnemy(Enemy& enemy) {
     if (enemy.State != EnemyHit) return;
     if (enemy.DamageStep == 0) {
         enemy.ShakePhase += ShakeStep;
-        enemy.ShakeX = std::sin(enemy.ShakePhase) * ShakeWidth;
+        enemy.ShakeX = GameSin(enemy.ShakePhase) * ShakeWidth;
         if (enemy.ShakePhase < ShakeEnd) return;
         enemy.ShakePhase = 0.0;
         enemy.DamageStep = 1;

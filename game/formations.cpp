@@ -1,6 +1,5 @@
 #include "game/formations.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "game/boss.h"
@@ -8,6 +7,7 @@
 #include "game/geometry.h"
 #include "game/graphics.h"
 #include "game/player.h"
+#include "game/trig.h"
 #include "kit/kit.h"
 
 void (*const g_formationInits[EnemyTypeCount])(EnemyGroup& group) = {
@@ -112,7 +112,7 @@ void FireSideways(const Enemy& enemy, int tile) {
     SpawnBullets(&shot, 1);
 }
 
-double WaveX(double y, double baseX) { return std::sin(y * WaveFrequency) * WaveSwing + baseX; }
+double WaveX(double y, double baseX) { return GameSin(y * WaveFrequency) * WaveSwing + baseX; }
 
 double SwoopY(double x, double dir, double offset) {
     if (dir == -1.0) return (x * x) * SwoopCurve + offset;
@@ -149,7 +149,7 @@ void InitWaveColumn(EnemyGroup& group) {
     double s = 0.0;
     for (int i = 0; i < GroupMemberCount; ++i) {
         Enemy& member = group.Members[i];
-        member.BaseX = std::sin(s) * WaveSwing + a;
+        member.BaseX = GameSin(s) * WaveSwing + a;
         // Stand where the first behaviour call will put it, not at the
         // template's -1 for the set-up frame.
         const double y = (-member.H * WaveSpacing) * i;
@@ -223,11 +223,11 @@ void ThinkSwoop(Enemy& enemy) {
     HoldHitCircle(enemy);
     enemy.Frame = enemy.Frame + 1;
     if (enemy.Frame > SwoopShotFrames && enemy.Hp > 0.0) {
-        const double a = std::atan2(g_player.Y - enemy.Y, g_player.X - enemy.X);
+        const double a = GameAtan2(g_player.Y - enemy.Y, g_player.X - enemy.X);
         const double angles[SwoopShotCount] = {a, a - SwoopFanAngle, a + SwoopFanAngle};
         Bullet fan[SwoopShotCount];
         for (int k = 0; k < SwoopShotCount; ++k) {
-            fan[k] = ShotFrom(enemy, std::cos(angles[k]), std::sin(angles[k]), SwoopShotTile);
+            fan[k] = ShotFrom(enemy, GameCos(angles[k]), GameSin(angles[k]), SwoopShotTile);
         }
         SpawnBullets(fan, SwoopShotCount);
         enemy.Frame = 0;
@@ -235,18 +235,18 @@ void ThinkSwoop(Enemy& enemy) {
 }
 
 void ApproachAndRetreat(Enemy& enemy, const KeepDistance& keep) {
-    const double a = std::atan2(g_player.Y - enemy.Y, g_player.X - enemy.X);
+    const double a = GameAtan2(g_player.Y - enemy.Y, g_player.X - enemy.X);
     const double dx = enemy.X - g_player.X;
     const double dy = enemy.Y - g_player.Y;
     const double d2 = dx * dx + dy * dy;
     if (enemy.Mode == ModeApproach) {
-        enemy.X = enemy.X + std::cos(a) * keep.ApproachSpeed;
-        enemy.Y = enemy.Y + std::sin(a) * keep.ApproachSpeed;
+        enemy.X = enemy.X + GameCos(a) * keep.ApproachSpeed;
+        enemy.Y = enemy.Y + GameSin(a) * keep.ApproachSpeed;
         if (d2 < keep.NearSq && g_player.State != PlayerDead) enemy.Mode = ModeRetreat;
     }
     if (enemy.Mode == ModeRetreat) {
-        enemy.X = enemy.X - std::cos(a) * keep.RetreatSpeed;
-        enemy.Y = enemy.Y - std::sin(a) * keep.RetreatSpeed;
+        enemy.X = enemy.X - GameCos(a) * keep.RetreatSpeed;
+        enemy.Y = enemy.Y - GameSin(a) * keep.RetreatSpeed;
         if (d2 > keep.FarSq) enemy.Mode = ModeApproach;
     }
 }

@@ -1,6 +1,5 @@
 #include "game/frame.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "assets/asset_list.h"
@@ -15,6 +14,7 @@
 #include "game/sounds.h"
 #include "game/state.h"
 #include "game/title.h"
+#include "game/trig.h"
 #include "input/padinput.h"
 #include "kit/kit.h"
 
@@ -95,7 +95,7 @@ void TestBackToTitle(Player& player) {
 void ShakePlayer(Player& player) {
     if (player.State != PlayerHitShake) return;
     player.ShakePhase += ShakeStep;
-    player.ShakeX = std::sin(player.ShakePhase) * ShakeAmplitude;
+    player.ShakeX = GameSin(player.ShakePhase) * ShakeAmplitude;
     if (player.ShakePhase > ShakeLimit) {
         player.ShakePhase = 0.0;
         player.State = PlayerNormal;

@@ -12,6 +12,7 @@
 #include "game/graphics.h"
 #include "game/player.h"
 #include "game/sounds.h"
+#include "game/trig.h"
 #include "tests/double/kit_double.h"
 #include "tests/game/program_start.h"
 
@@ -71,7 +72,7 @@ TEST_F(FormationsTest, ColumnsAndChaser) {
     kd::g.randomScript = {200};
     InitWaveColumn(group);
     EXPECT_EQ(group.Members[0].BaseX, 200.0);
-    EXPECT_DOUBLE_EQ(group.Members[1].BaseX, std::sin(12.566370616 / 9) * 20.0 + 200.0);
+    EXPECT_DOUBLE_EQ(group.Members[1].BaseX, GameSin(12.566370616 / 9) * 20.0 + 200.0);
     for (int i = 0; i < 9; ++i) {
         const Enemy& m = group.Members[i];
         EXPECT_EQ(m.Y, (-32 * 1.4) * i) << i;
@@ -235,11 +236,11 @@ TEST_F(FormationsTest, ShotsOfEachFormation) {
     InitSwoop(group);
     Enemy& s = group.Members[0];
     CallsUntilShot(s);
-    const double a = std::atan2(g_player.Y - s.Y, g_player.X - s.X);
+    const double a = GameAtan2(g_player.Y - s.Y, g_player.X - s.X);
     const double angles[] = {a, a - 0.5235987756666667, a + 0.5235987756666667};
     for (int k = 0; k < 3; ++k) {
-        EXPECT_DOUBLE_EQ(g_bullets[k].Vx, std::cos(angles[k])) << k;
-        EXPECT_DOUBLE_EQ(g_bullets[k].Vy, std::sin(angles[k])) << k;
+        EXPECT_DOUBLE_EQ(g_bullets[k].Vx, GameCos(angles[k])) << k;
+        EXPECT_DOUBLE_EQ(g_bullets[k].Vy, GameSin(angles[k])) << k;
         EXPECT_EQ(g_bullets[k].Graph, &g_bulletGraphs[2]);
     }
 
@@ -255,7 +256,7 @@ TEST_F(FormationsTest, ShotsOfEachFormation) {
     EXPECT_EQ(g_bullets[0].R, 10.0);
     EXPECT_EQ(g_bullets[0].Graph, &g_bulletGraphs[0]);
     CallsUntilShot(c);
-    EXPECT_DOUBLE_EQ(g_bullets[1].Vx, std::cos(0.41887902053333337) * 1.9);
+    EXPECT_DOUBLE_EQ(g_bullets[1].Vx, GameCos(0.41887902053333337) * 1.9);
     EXPECT_EQ(c.ShotIndex, 2.0);
 }
 

@@ -35,6 +35,7 @@
 #include "game/init.h"
 #include "game/player.h"
 #include "game/title.h"
+#include "game/trig.h"
 #include "input/padinput.h"
 #include "tests/double/kit_double.h"
 #include "tests/game/game_dir.h"
@@ -317,11 +318,11 @@ private:
         const Player& p = g_player;
         const Enemy* boss = Boss();
         const Enemy* prey = boss ? boss : NearestEnemy(p.X, p.Y);
-        double tx = 320.0 + 120.0 * std::sin(frame_ * 0.01);
+        double tx = 320.0 + 120.0 * GameSin(frame_ * 0.01);
         double ty = 380.0;
         if (prey) {
             tx = prey->X;
-            ty = prey->Y + (boss ? 70.0 + 30.0 * std::sin(frame_ * 0.02) : 45.0 + dice_.Below(30));
+            ty = prey->Y + (boss ? 70.0 + 30.0 * GameSin(frame_ * 0.02) : 45.0 + dice_.Below(30));
         }
         Steer(c, tx, ty);
         // The blade mostly points up; now and then a turn for its own sake.
