@@ -73,9 +73,16 @@ shuffled_logic_tests() {
 # library picks.
 recording_without_fma() {
   echo "The recorded run with glibc's FMA and AVX2 code hidden"
-  (cd build/tests && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA \
+  local out
+  out=$(cd build/tests && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA \
     KORVEL_RUN_DIR="$PWD/../run" KORVEL_SOURCE_DIR="$root" \
-    ./game_tests --gtest_filter=Recording.TheWholeRunIsAsRecorded --gtest_brief=1)
+    ./game_tests --gtest_filter=Recording.TheWholeRunIsAsRecorded --gtest_brief=1 2>&1) || {
+    echo "$out"
+    return 1
+  }
+  echo "$out"
+  # A filter that matches nothing passes too: the one test must have run.
+  grep -q '^\[  PASSED  \] 1 test\.' <<<"$out" || { echo "the recorded run did not run"; return 1; }
 }
 
 case "${1:-}" in
