@@ -4,6 +4,8 @@
 // set them. The saves run in a child process as the user each case names:
 // root ignores permission bits, so the suite, run as root, drops to others.
 #include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -38,8 +40,9 @@ struct User {
 User Unprivileged() { return geteuid() == 0 ? User{kNobody, kNogroup, {}} : User{getuid(), getgid(), {}}; }
 
 // Saves entries in folder as user, in a child process; its exit code (0 once
-// the save has run).
-int SaveAs(const User& user, const std::string& folder, const KeyAssignment (&entries)[InputItemCount]) {
+// the save has run). A file size limit makes its writes stop there and fail.
+int SaveAs(const User& user, const std::string& folder, const KeyAssignment (&entries)[InputItemCount],
+           rlim_t sizeLimit = RLIM_INFINITY) {
     pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
@@ -49,6 +52,10 @@ int SaveAs(const User& user, const std::string& folder, const KeyAssignment (&en
                 _exit(2);
         }
         if (chdir(folder.c_str()) != 0) _exit(3);
+        if (sizeLimit != RLIM_INFINITY) {
+            const struct rlimit limit = {sizeLimit, sizeLimit};
+            if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+        }
         memcpy(g_keyAssignment, entries, sizeof g_keyAssignment);
         SaveKeyConfig();
         _exit(0);
@@ -128,6 +135,45 @@ TEST_F(InputKeyConfigRights, SavesInPlaceWhenNoNewFileCanTakeItsPlace) {
             EXPECT_TRUE(S_ISLNK(StatOf(config).st_mode)) << "the link was replaced";
         }
         EXPECT_EQ(inputtest::FolderEntries(folder), entries) << "the save left something behind or removed something";
+    }
+}
+
+// An in-place save that stops part way, wherever that is, puts back the
+// bytes it wrote over and cuts off what it added: the file is as it was.
+TEST_F(InputKeyConfigRights, AnInPlaceSaveCutShortLeavesTheOldBytes) {
+    const std::string newText = inputtest::FileOf(inputtest::kNewEntries);
+    const std::string longer = inputtest::FileOf(inputtest::kOldEntries) + "a line of the user's own\n";
+    const std::string shorter = inputtest::Line(inputtest::kOldEntries[0]) + inputtest::Line(inputtest::kOldEntries[1]);
+    ASSERT_GT(longer.size(), newText.size());
+    ASSERT_LT(shorter.size(), newText.size());
+    struct Case {
+        const char* what;
+        const std::string& oldText;
+        rlim_t limit;
+    } const cases[] = {
+        {"nothing goes in", longer, 0},
+        {"it stops inside the second line", longer, 100},
+        {"one byte is missing", longer, newText.size() - 1},
+        {"a shorter file, nothing goes in", shorter, 0},
+        {"a shorter file, it stops inside the old bytes", shorter, shorter.size() - 7},
+        {"a shorter file, it stops after growing it", shorter, shorter.size() + 50},
+        {"a shorter file, one byte is missing", shorter, newText.size() - 1},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", limit " + std::to_string(c.limit));
+        const std::string folder = NewFolder("case" + std::to_string(number++));
+        const std::string config = folder + "/" + kKeyConfig;
+        inputtest::WriteFile(config.c_str(), c.oldText);
+        ASSERT_EQ(chmod(config.c_str(), 0666), 0);
+        const ino_t inode = StatOf(config).st_ino;
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);  // no new file can be made: the save writes in place
+
+        ASSERT_EQ(SaveAs(Unprivileged(), folder, inputtest::kNewEntries, c.limit), 0);
+
+        EXPECT_EQ(inputtest::ReadFile(config.c_str()), c.oldText);
+        EXPECT_EQ(StatOf(config).st_ino, inode) << "KeyConfig.txt was replaced";
+        EXPECT_EQ(inputtest::FolderEntries(folder), std::set<std::string>{kKeyConfig});
     }
 }
 
