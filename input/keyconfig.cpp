@@ -287,8 +287,11 @@ static void Save(const OldFile& old) {
     SyncWorkingFolder();
 }
 
+// A termination request waits for the save, so that it never ends the
+// program between making the new file and its rename.
 void SaveKeyConfig() {
+    HoldTerminationRequests();
     OldFile old = {};
-    if (!MayReplaceKeyConfig(&old)) return;
-    Save(old);
+    if (MayReplaceKeyConfig(&old)) Save(old);
+    ReleaseTerminationRequests();
 }

@@ -1,9 +1,9 @@
 #!/bin/bash
 # End to end: padsetup and padcheck under Xvfb with real X key events.
 #   tools_e2e.sh <folder holding padsetup and padcheck> X_CLOSE
-# padsetup must assign eight keys pressed in turn and write KeyConfig.txt;
-# padcheck must show the mark on the rows whose keys are held and leave the
-# file alone.
+# padsetup must assign eight keys pressed in turn and write KeyConfig.txt,
+# and finish a save that a signal meets; padcheck must show the mark on the rows whose keys are held and
+# leave the file alone.
 set -u
 . "$(dirname "$0")/harness.sh"
 
@@ -146,4 +146,31 @@ wait_exit padcheck || fail "padcheck did not end when its window was closed"
 [ "$RC" = 0 ] || fail "padcheck exit code $RC"
 cmp -s "$WORK/saved.txt" KeyConfig.txt || fail "padcheck changed KeyConfig.txt"
 echo "padcheck: marks follow the held keys; KeyConfig.txt untouched"
+
+# ---- padsetup: a termination request just after a close waits for the save -------
+# The file read at start ends its lines in CR LF; the save writes them with LF
+# alone. SIGTERM and SIGHUP follow the close by a few milliseconds, where
+# they may meet the save at any point of it.
+printf '%s' "$expected" | sed 's/$/\r/' > "$WORK/crlf.txt"
+for delay in 0.003 0.004 0.005 0.006 0.007 0.008 0.009 0.010; do
+    mkdir "$WORK/signal-$delay" && cd "$WORK/signal-$delay" || fail "no folder for the run"
+    cp "$WORK/crlf.txt" KeyConfig.txt
+    start_tool padsetup
+    W=$(window_of $TOOL_PID) || fail "padsetup shows no 640x480 window"
+    pid=$TOOL_PID
+    "$X_CLOSE" "$W" || fail "padsetup's window took no close request"
+    sleep "$delay"
+    kill -TERM "$pid" 2>/dev/null
+    kill -HUP "$pid" 2>/dev/null
+    wait_exit padsetup || fail "padsetup did not end after the close and the signals"
+    # 143: SIGTERM came after the save, once the window was gone.
+    [ "$RC" = 0 ] || [ "$RC" = 143 ] || fail "padsetup exit code $RC (signals $delay s after the close)"
+    cmp -s "$WORK/expected.txt" KeyConfig.txt ||
+        fail "signals $delay s after the close: KeyConfig.txt is not the saved file"
+    left=$(ls -A)
+    [ "$left" = KeyConfig.txt ] || fail "signals $delay s after the close: the folder holds $(echo $left)"
+done
+cd "$WORK" || exit 1
+echo "padsetup: SIGTERM and SIGHUP just after a close: the save complete, nothing left beside it"
+
 exit 0
