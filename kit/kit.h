@@ -108,9 +108,10 @@ FILE* OpenRegularFile(const char* path);
 // ---- Termination requests ------------------------------------------------------
 // A termination request (SIGINT, SIGTERM, SIGHUP, SIGQUIT) that comes between
 // these two waits and acts once the second is called, so that work such as
-// writing a file is never cut short. The kit takes SIGHUP as SIGTERM: while
-// it runs, either closes the window. Both work with or without KitInit; they
-// do not nest (a second hold returns -1).
+// writing a file is never cut short. So does the SIGXFSZ of a write past the
+// file size limit, which meanwhile only makes the write fail. The kit takes
+// SIGHUP as SIGTERM: while it runs, either closes the window. Both work with
+// or without KitInit; they do not nest (a second hold returns -1).
 int HoldTerminationRequests();
 int ReleaseTerminationRequests();
 

@@ -9,7 +9,9 @@
 static sigset_t s_maskBefore;
 static bool s_held;
 
-static const int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The requests, and SIGXFSZ: held, it lets a write past the file size limit
+// fail where it would end the program in the middle of the file.
+static const int TerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ};
 
 int HoldTerminationRequests() {
     if (s_held) return -1;

@@ -40,7 +40,9 @@ struct User {
 User Unprivileged() { return geteuid() == 0 ? User{kNobody, kNogroup, {}} : User{getuid(), getgid(), {}}; }
 
 // Saves entries in folder as user, in a child process; its exit code (0 once
-// the save has run). A file size limit makes its writes stop there and fail.
+// the save has run), or minus the signal that ended it. A file size limit
+// makes its writes stop there, and SIGXFSZ end it (as a shell's ulimit -f
+// leaves it) once the save is over.
 int SaveAs(const User& user, const std::string& folder, const KeyAssignment (&entries)[InputItemCount],
            rlim_t sizeLimit = RLIM_INFINITY) {
     pid_t pid = fork();
@@ -53,16 +55,19 @@ int SaveAs(const User& user, const std::string& folder, const KeyAssignment (&en
         }
         if (chdir(folder.c_str()) != 0) _exit(3);
         if (sizeLimit != RLIM_INFINITY) {
-            const struct rlimit limit = {sizeLimit, sizeLimit};
-            if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+            const struct rlimit limit = {sizeLimit, sizeLimit}, noCore = {0, 0};
+            if (signal(SIGXFSZ, SIG_DFL) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+                setrlimit(RLIMIT_CORE, &noCore) != 0)
+                _exit(4);
         }
         memcpy(g_keyAssignment, entries, sizeof g_keyAssignment);
         SaveKeyConfig();
         _exit(0);
     }
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFSIGNALED(status)) return -WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct stat StatOf(const std::string& path) {
@@ -138,9 +143,11 @@ TEST_F(InputKeyConfigRights, SavesInPlaceWhenNoNewFileCanTakeItsPlace) {
     }
 }
 
-// An in-place save that stops part way, wherever that is, puts back the
-// bytes it wrote over and cuts off what it added: the file is as it was.
-TEST_F(InputKeyConfigRights, AnInPlaceSaveCutShortLeavesTheOldBytes) {
+// A save that stops part way, wherever that is, leaves the file as it was:
+// in place it puts back the bytes it wrote over and cuts off what it added;
+// beside it, it removes its new file. The file size limit's signal ends the
+// program only once the save is over, as it would have.
+TEST_F(InputKeyConfigRights, ASaveCutShortLeavesTheOldBytes) {
     const std::string newText = inputtest::FileOf(inputtest::kNewEntries);
     const std::string longer = inputtest::FileOf(inputtest::kOldEntries) + "a line of the user's own\n";
     const std::string shorter = inputtest::Line(inputtest::kOldEntries[0]) + inputtest::Line(inputtest::kOldEntries[1]);
@@ -150,14 +157,16 @@ TEST_F(InputKeyConfigRights, AnInPlaceSaveCutShortLeavesTheOldBytes) {
         const char* what;
         const std::string& oldText;
         rlim_t limit;
+        mode_t folderMode;  // 0555: no new file can be made, the save writes in place
     } const cases[] = {
-        {"nothing goes in", longer, 0},
-        {"it stops inside the second line", longer, 100},
-        {"one byte is missing", longer, newText.size() - 1},
-        {"a shorter file, nothing goes in", shorter, 0},
-        {"a shorter file, it stops inside the old bytes", shorter, shorter.size() - 7},
-        {"a shorter file, it stops after growing it", shorter, shorter.size() + 50},
-        {"a shorter file, one byte is missing", shorter, newText.size() - 1},
+        {"in place, nothing goes in", longer, 0, 0555},
+        {"in place, it stops inside the second line", longer, 100, 0555},
+        {"in place, one byte is missing", longer, newText.size() - 1, 0555},
+        {"in place, a shorter file, nothing goes in", shorter, 0, 0555},
+        {"in place, a shorter file, it stops inside the old bytes", shorter, shorter.size() - 7, 0555},
+        {"in place, a shorter file, it stops after growing it", shorter, shorter.size() + 50, 0555},
+        {"in place, a shorter file, one byte is missing", shorter, newText.size() - 1, 0555},
+        {"a new file beside it, it stops inside the second line", longer, 100, 0777},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -167,9 +176,10 @@ TEST_F(InputKeyConfigRights, AnInPlaceSaveCutShortLeavesTheOldBytes) {
         inputtest::WriteFile(config.c_str(), c.oldText);
         ASSERT_EQ(chmod(config.c_str(), 0666), 0);
         const ino_t inode = StatOf(config).st_ino;
-        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);  // no new file can be made: the save writes in place
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
 
-        ASSERT_EQ(SaveAs(Unprivileged(), folder, inputtest::kNewEntries, c.limit), 0);
+        EXPECT_EQ(SaveAs(Unprivileged(), folder, inputtest::kNewEntries, c.limit), -SIGXFSZ)
+            << "the save did not end by the file size limit once over";
 
         EXPECT_EQ(inputtest::ReadFile(config.c_str()), c.oldText);
         EXPECT_EQ(StatOf(config).st_ino, inode) << "KeyConfig.txt was replaced";
