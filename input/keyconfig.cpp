@@ -165,39 +165,83 @@ static void KeepOwner(int fd, const OldFile& old) {
     if (fchown(fd, old.owner, old.group) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), old.group);
 }
 
-// Writes the eight lines from the file's start, cuts it after them and
-// syncs it; closes fd.
-static bool WriteEntries(int fd) {
-    FILE* f = fdopen(fd, "w");
-    if (f == nullptr) {
-        close(fd);
-        return false;
-    }
-    bool ok = true;
+// The eight lines as a save writes them, formatted once for either way of
+// saving. A line holds 56 characters and four numbers of at most 11.
+constexpr int LineTextSize = 128;
+struct EntriesText {
+    char bytes[InputItemCount * LineTextSize];
+    size_t length;
+};
+
+static void FormatEntries(EntriesText* text) {
+    text->length = 0;
     for (int i = 0; i < InputItemCount; ++i) {
         const KeyAssignment& e = g_keyAssignment[i];
-        if (fprintf(f, KeyConfigLineFormat, e.PadNo, e.DirectInputType, e.SubInfo0, e.SubInfo1) < 0) ok = false;
+        int n = snprintf(text->bytes + text->length, LineTextSize, KeyConfigLineFormat, e.PadNo, e.DirectInputType,
+                         e.SubInfo0, e.SubInfo1);
+        if (n > 0) text->length += static_cast<size_t>(n);
     }
-    if (fflush(f) != 0) ok = false;
-    off_t end = ok ? ftello(f) : -1;
-    if (end < 0 || ftruncate(fd, end) != 0 || fsync(fd) != 0) ok = false;
-    if (fclose(f) != 0) ok = false;
+}
+
+// Writes bytes from the file's start; returns how many of them went in.
+static size_t WriteFromStart(int fd, const char* bytes, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = pwrite(fd, bytes + done, length - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+static bool ReadFromStart(int fd, char* bytes, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = pread(fd, bytes + done, length - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes the new file in full and syncs it; closes fd.
+static bool WriteNewFile(int fd, const EntriesText& text) {
+    bool ok = WriteFromStart(fd, text.bytes, text.length) == text.length && fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
     return ok;
 }
 
 // When no new file can take KeyConfig.txt's place (a folder we may not
 // write, or a sticky one that keeps others' files), the regular file itself
-// is written, as long as we may write it: never through a link. A crash or
-// a full disk in the middle can then leave it damaged.
-static void WriteInPlace() {
-    int fd = open(KeyConfigPath, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// is written, as long as we may read and write it: never through a link.
+// The bytes the new text covers are kept first, and put back when the write
+// falls short or does not reach the disk, so that a failed save leaves the
+// file as it was. Its tail is cut only once the new text is on the disk.
+static void WriteInPlace(const EntriesText& text) {
+    int fd = open(KeyConfigPath, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    char old[sizeof text.bytes];
+    size_t oldSize = 0;
+    bool kept = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (kept) {
+        oldSize = static_cast<size_t>(st.st_size);
+        kept = ReadFromStart(fd, old, oldSize < text.length ? oldSize : text.length);
+    }
+    if (!kept) {
         close(fd);
         return;
     }
-    WriteEntries(fd);
+    size_t written = WriteFromStart(fd, text.bytes, text.length);
+    bool saved = written == text.length && fsync(fd) == 0 && ftruncate(fd, static_cast<off_t>(text.length)) == 0;
+    if (!saved) {
+        WriteFromStart(fd, old, written < oldSize ? written : oldSize);
+        if (written > oldSize) (void)!ftruncate(fd, static_cast<off_t>(oldSize));
+    }
+    fsync(fd);
+    close(fd);
 }
 
 // So that the rename itself survives a power cut.
@@ -208,13 +252,17 @@ static void SyncWorkingFolder() {
     close(fd);
 }
 
-void SaveKeyConfig() {
-    OldFile old = {};
-    if (!MayReplaceKeyConfig(&old)) return;
+// Only a refusal for want of permission sends a save to the in-place write;
+// on any other failure (a full disk among them) the old file stays as it is.
+static bool RefusedForPermission(int error) { return error == EACCES || error == EPERM; }
+
+static void Save(const OldFile& old) {
+    EntriesText text;
+    FormatEntries(&text);
     char path[TempPathSize];
     int fd = CreateNewFile(path);
     if (fd < 0) {
-        if (old.there) WriteInPlace();
+        if (RefusedForPermission(errno) && old.there) WriteInPlace(text);
         return;
     }
     // The old file's owner and bits, or what a new file gets; mkostemp's
@@ -226,15 +274,24 @@ void SaveKeyConfig() {
         unlink(path);
         return;
     }
-    if (!WriteEntries(fd)) {
+    if (!WriteNewFile(fd, text)) {
         unlink(path);
         return;
     }
     if (rename(path, KeyConfigPath) != 0) {
-        bool refused = errno == EPERM || errno == EACCES;
+        bool refused = RefusedForPermission(errno);
         unlink(path);
-        if (refused && old.there) WriteInPlace();
+        if (refused && old.there) WriteInPlace(text);
         return;
     }
     SyncWorkingFolder();
+}
+
+// A termination request waits for the save, so that it never ends the
+// program between making the new file and its rename.
+void SaveKeyConfig() {
+    HoldTerminationRequests();
+    OldFile old = {};
+    if (MayReplaceKeyConfig(&old)) Save(old);
+    ReleaseTerminationRequests();
 }

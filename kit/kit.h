@@ -65,7 +65,7 @@ extern const int g_kitIconResourceCount;
 // The question icon and Yes and No buttons. Return and Space answer the
 // focused button (Yes at first), Escape answers No. Closing the box, or a
 // driver that shows nothing (no one could answer), gives KitAnswerFailed; a
-// termination request (SIGINT, SIGTERM) while it shows gives KitAnswerQuit,
+// termination request (SIGINT, SIGTERM, SIGHUP) while it shows gives KitAnswerQuit,
 // and the program should end at once.
 enum KitAnswer { KitAnswerFailed = 0, KitAnswerQuit = 1, KitAnswerYes = 6, KitAnswerNo = 7 };
 int AskYesNo(const char* utf8Caption, const char* utf8Text);
@@ -104,6 +104,16 @@ int DrawRotatedImage(int x, int y, double scale, double angle, int handle, int t
 // is opened so, that no read waits on a pipe. Works with or without KitInit;
 // the caller closes the file.
 FILE* OpenRegularFile(const char* path);
+
+// ---- Termination requests ------------------------------------------------------
+// A termination request (SIGINT, SIGTERM, SIGHUP, SIGQUIT) that comes between
+// these two waits and acts once the second is called, so that work such as
+// writing a file is never cut short. So does the SIGXFSZ of a write past the
+// file size limit, which meanwhile only makes the write fail. The kit takes
+// SIGHUP as SIGTERM: while it runs, either closes the window. Both work with
+// or without KitInit; they do not nest (a second hold returns -1).
+int HoldTerminationRequests();
+int ReleaseTerminationRequests();
 
 // ---- Images --------------------------------------------------------------------
 // BMP or PNG (any PNG: interlaced and palette files included). -1 on failure.

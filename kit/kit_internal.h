@@ -27,6 +27,8 @@ extern KitCore g_kit;
 void KitPrintError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // After the video has started: 1 when its driver shows nothing on any screen.
 int KitVideoShowsNothing();
+// SIGHUP from now on as SIGTERM (see HoldTerminationRequests).
+void KitTakeHangUpAsTermination();
 // Shows the screen in the window, letterboxed, without the flip's rate cap.
 void KitPresentScreen();
 

@@ -247,7 +247,7 @@ void OnKeyDown(Box* box, const SDL_KeyboardEvent& e, AnswerKey* press) {
 // Answers when a key or mouse button pressed in the box is let go, so that
 // nothing held for the box is still down when the next window opens. A
 // window manager's close sends SDL_WINDOWEVENT_CLOSE (and then, for the last
-// window, SDL_QUIT); SIGINT and SIGTERM send SDL_QUIT alone.
+// window, SDL_QUIT); SIGINT, SIGTERM and SIGHUP send SDL_QUIT alone.
 int WaitForAnswer(Box* box) {
     AnswerKey press = {0, KitAnswerFailed};
     int pressed = KitAnswerFailed;  // the button the mouse went down on
@@ -389,6 +389,7 @@ int ShowPlainError(const char* caption, const char* text) {
 }  // namespace
 
 int AskYesNo(const char* utf8Caption, const char* utf8Text) {
+    KitTakeHangUpAsTermination();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return KitAnswerFailed;
     // Where no screen shows the box, nobody can answer it.
     int answer = KitVideoShowsNothing() ? -1 : ShowBox(&Question, utf8Caption, utf8Text);
@@ -397,6 +398,7 @@ int AskYesNo(const char* utf8Caption, const char* utf8Text) {
 }
 
 int ShowErrorMessage(const char* utf8Text) {
+    KitTakeHangUpAsTermination();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
     const char* caption = g_kit.caption[0] ? g_kit.caption : program_invocation_short_name;
     const char* text = utf8Text ? utf8Text : "";

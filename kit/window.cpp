@@ -1,6 +1,7 @@
 // Lifecycle and window: opening the kit, the letterboxed screen, messages,
 // the flip and its rate cap.
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -143,12 +144,33 @@ static int DriverAskedForByName() {
     return asked && *asked;
 }
 
+// SDL turns SIGINT and SIGTERM into a close; a hang-up (the terminal closed)
+// is the same request. The handler passes it on as SIGTERM, which ends the
+// program at once wherever SDL does not catch it. A SIGHUP that is ignored
+// (nohup) stays ignored.
+static void HangUpAsTermination(int) {
+    const int saved = errno;
+    raise(SIGTERM);
+    errno = saved;
+}
+
+void KitTakeHangUpAsTermination() {
+    struct sigaction now;
+    if (sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;
+    struct sigaction action = {};
+    action.sa_handler = HangUpAsTermination;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
+}
+
 static const char NoDisplay[] = "no display: set DISPLAY or run under X";
 // The default face is IPAexGothic; any face with kanji stands in for it.
 static const char NoFont[] = "no font for Japanese text found: install the package fonts-ipaexfont-gothic";
 
 int KitInit() {
     if (g_kit.running) return 0;
+    KitTakeHangUpAsTermination();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         KitPrintError("%s (%s)", NoDisplay, SDL_GetError());
         SDL_Quit();

@@ -10,6 +10,8 @@
 static const char PadSetupCaption[] = "ジョイパッド設定";
 
 int32_t g_currentItem;
+// The entry the last detection replaced.
+static KeyAssignment s_replacedEntry;
 
 // 1 while any polled joypad or any key still differs from its start-up state.
 static int32_t StillHeldSinceDetection() {
@@ -42,6 +44,7 @@ static void DrawPadSetupScreen() {
 void ResetPadSetup() {
     ResetPadInput();
     g_currentItem = 0;
+    s_replacedEntry = KeyAssignment{};
 }
 
 int PadSetupStart() {
@@ -57,13 +60,27 @@ int PadSetupFrame(int32_t* waitingForRelease) {
     UpdatePadInput();
     if (*waitingForRelease == 1) {
         *waitingForRelease = StillHeldSinceDetection();
-    } else if (DetectAssignment(g_currentItem) != 0) {
-        ++g_currentItem;
-        *waitingForRelease = 1;
+    } else {
+        const KeyAssignment before = g_keyAssignment[g_currentItem];
+        if (DetectAssignment(g_currentItem) != 0) {
+            s_replacedEntry = before;
+            ++g_currentItem;
+            *waitingForRelease = 1;
+        }
     }
     DrawPadSetupScreen();
     FlipScreen();
     return g_currentItem >= InputItemCount ? 1 : 0;
+}
+
+void PadSetupClosed(int32_t waitingForRelease) {
+    if (waitingForRelease != 1 || g_currentItem == 0) return;
+    const KeyAssignment& last = g_keyAssignment[g_currentItem - 1];
+    if (last.DirectInputType != TypeKey) return;
+    UpdatePadInput();
+    if (g_keyState[last.SubInfo0] == 0) return;
+    --g_currentItem;
+    g_keyAssignment[g_currentItem] = s_replacedEntry;
 }
 
 void PadSetupEnd() {
@@ -74,10 +91,9 @@ void PadSetupEnd() {
 int RunPadSetup() {
     if (PadSetupStart() < 0) return -1;
     int32_t waitingForRelease = 0;
-    if (ProcessMessages() == 0) {
-        while (PadSetupFrame(&waitingForRelease) == 0 && ProcessMessages() == 0) {
-        }
-    }
+    int assignedAll = 0;
+    while (assignedAll == 0 && ProcessMessages() == 0) assignedAll = PadSetupFrame(&waitingForRelease);
+    if (assignedAll == 0) PadSetupClosed(waitingForRelease);
     PadSetupEnd();
     return 0;
 }

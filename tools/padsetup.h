@@ -21,5 +21,10 @@ int PadSetupStart();
 // One frame: poll, release test or detection, screen, flip. 1 once the
 // eighth item has been assigned (the loop ends), else 0.
 int PadSetupFrame(int32_t* waitingForRelease);
+// The window closed before the eighth item. A key still held then was
+// pressed for the close (the Alt of Alt+F4, or any shortcut the window
+// manager takes), not for the item it was just taken for: that item gets
+// its entry back and is waited for again.
+void PadSetupClosed(int32_t waitingForRelease);
 // Saves KeyConfig.txt and shuts the kit down.
 void PadSetupEnd();

@@ -2,8 +2,8 @@
 # End to end: the start of the programs as a user meets it, under a private
 # Xvfb with real X input.
 #   startup_e2e.sh RUN_DIR X_CLOSE
-# - SIGTERM or SIGINT while korvel's full-screen question shows ends korvel
-#   at once, with exit code 0 and no game window.
+# - SIGTERM, SIGINT or SIGHUP while korvel's full-screen question shows ends
+#   korvel at once, with exit code 0 and no game window.
 # - Closing the question through the window manager starts the game full
 #   screen, the size of the desktop.
 # - Started from another folder, korvel tells why it cannot run in an error
@@ -54,10 +54,11 @@ answer_box() {
 
 # ---- a termination request at the question --------------------------------------------
 # A shell starts a program in the background with SIGINT ignored; in a
-# terminal's foreground it has the default action, as here.
-for sig in TERM INT; do
+# terminal's foreground it has the default action, as here. SIGHUP comes as
+# the terminal closes.
+for sig in TERM INT HUP; do
     e2e_no_window_titled "$QUESTION" 60 || e2e_fail "an earlier question box stays"
-    (cd "$RUN_DIR" && exec env --default-signal=INT ./korvel) >"$W/signal.out" 2>&1 &
+    (cd "$RUN_DIR" && exec env --default-signal=INT,HUP ./korvel) >"$W/signal.out" 2>&1 &
     KORVEL=$!
     e2e_track $KORVEL
     e2e_window_titled "$QUESTION" 60 >/dev/null || e2e_fail "no question box"

@@ -1,9 +1,10 @@
 #!/bin/bash
 # End to end: padsetup and padcheck under Xvfb with real X key events.
 #   tools_e2e.sh <folder holding padsetup and padcheck> X_CLOSE
-# padsetup must assign eight keys pressed in turn and write KeyConfig.txt;
-# padcheck must show the mark on the rows whose keys are held and leave the
-# file alone.
+# padsetup must assign eight keys pressed in turn and write KeyConfig.txt,
+# finish a save that a signal meets, and leave a key held for the close
+# unassigned; padcheck must show the mark on the rows whose keys are held and
+# leave the file alone.
 set -u
 . "$(dirname "$0")/harness.sh"
 
@@ -146,4 +147,78 @@ wait_exit padcheck || fail "padcheck did not end when its window was closed"
 [ "$RC" = 0 ] || fail "padcheck exit code $RC"
 cmp -s "$WORK/saved.txt" KeyConfig.txt || fail "padcheck changed KeyConfig.txt"
 echo "padcheck: marks follow the held keys; KeyConfig.txt untouched"
+
+# Waits until padsetup's window $1 shows its list; the picture goes to $2.
+wait_drawn() {
+    i=0
+    while :; do
+        [ $i -lt 100 ] || fail "padsetup's screen never showed its list"
+        i=$((i + 1))
+        import -window "$1" "$2" 2>/dev/null &&
+            [ "$(convert "$2" -format '%[fx:maxima > 0]' info:)" = 1 ] && return 0
+        sleep 0.1
+    done
+}
+
+# ---- padsetup: a termination request just after a close waits for the save -------
+# The file read at start ends its lines in CR LF; the save writes them with LF
+# alone. SIGTERM and SIGHUP follow the close by a few milliseconds, where
+# they may meet the save at any point of it.
+printf '%s' "$expected" | sed 's/$/\r/' > "$WORK/crlf.txt"
+for delay in 0.003 0.004 0.005 0.006 0.007 0.008 0.009 0.010; do
+    mkdir "$WORK/signal-$delay" && cd "$WORK/signal-$delay" || fail "no folder for the run"
+    cp "$WORK/crlf.txt" KeyConfig.txt
+    start_tool padsetup
+    W=$(window_of $TOOL_PID) || fail "padsetup shows no 640x480 window"
+    pid=$TOOL_PID
+    "$X_CLOSE" "$W" || fail "padsetup's window took no close request"
+    sleep "$delay"
+    kill -TERM "$pid" 2>/dev/null
+    kill -HUP "$pid" 2>/dev/null
+    wait_exit padsetup || fail "padsetup did not end after the close and the signals"
+    # 143: SIGTERM came after the save, once the window was gone.
+    [ "$RC" = 0 ] || [ "$RC" = 143 ] || fail "padsetup exit code $RC (signals $delay s after the close)"
+    cmp -s "$WORK/expected.txt" KeyConfig.txt ||
+        fail "signals $delay s after the close: KeyConfig.txt is not the saved file"
+    left=$(ls -A)
+    [ "$left" = KeyConfig.txt ] || fail "signals $delay s after the close: the folder holds $(echo $left)"
+done
+cd "$WORK" || exit 1
+echo "padsetup: SIGTERM and SIGHUP just after a close: the save complete, nothing left beside it"
+
+# ---- padsetup: Alt+F4 ---------------------------------------------------------------
+# With no window manager under Xvfb, left Alt goes down until padsetup has
+# taken it for the first row, and the window then gets the close request a
+# window manager sends for Alt+F4. The first row keeps its entry.
+mkdir "$WORK/alt" && cd "$WORK/alt" || fail "no folder for the Alt+F4 run"
+cp "$WORK/expected.txt" KeyConfig.txt
+start_tool padsetup
+W=$(window_of $TOOL_PID) || fail "padsetup shows no 640x480 window"
+wait_drawn "$W" "$WORK/alt-idle.png"
+rows() {  # picture out: the first two rows
+    convert "$1" -crop 640x48+0+32 +repage "$2"
+}
+rows "$WORK/alt-idle.png" "$WORK/alt-idle-rows.png"
+taken=
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool keydown --window "$W" Alt_L
+    i=0
+    while [ $i -lt 20 ]; do
+        i=$((i + 1))
+        import -window "$W" "$WORK/alt-held.png" 2>/dev/null && rows "$WORK/alt-held.png" "$WORK/alt-held-rows.png" &&
+            differs "$WORK/alt-idle-rows.png" "$WORK/alt-held-rows.png" && { taken=1; break; }
+        sleep 0.1
+    done
+    [ -n "$taken" ] && break
+    e2e_release "$W" Alt_L
+done
+[ -n "$taken" ] || { e2e_release "$W" Alt_L; fail "padsetup never took left Alt for the first row"; }
+"$X_CLOSE" "$W" || fail "padsetup's window took no close request"
+wait_exit padsetup || fail "padsetup did not end when its window was closed"
+e2e_release "$W" Alt_L
+[ "$RC" = 0 ] || fail "padsetup exit code $RC"
+cmp -s "$WORK/expected.txt" KeyConfig.txt ||
+    { diff "$WORK/expected.txt" KeyConfig.txt; fail "Alt held for the close was saved as an assignment"; }
+cd "$WORK" || exit 1
+echo "padsetup: Alt+F4 leaves the first row's entry as it was"
 exit 0

@@ -1,6 +1,8 @@
 // The kit's life: every call harmless before KitInit and on handle -1, the
 // window's messages, and the icon table a program links.
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -124,10 +126,10 @@ TEST(KitLifecycle, InitFailsWithoutADisplayAndSaysWhy) {
     }
 }
 
-// SIGINT or SIGTERM while a program loads, before it first processes the
-// window's messages, closes it there: korvel ends at its first frame.
+// SIGINT, SIGTERM or SIGHUP while a program loads, before it first processes
+// the window's messages, closes it there: korvel ends at its first frame.
 TEST(KitLifecycle, ATerminationRequestBeforeTheFirstMessagesCloses) {
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         pid_t pid = fork();
         if (pid == 0) {
             UseHeadlessDrivers();
@@ -140,6 +142,36 @@ TEST(KitLifecycle, ATerminationRequestBeforeTheFirstMessagesCloses) {
         int status = 0;
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << strsignal(sig) << ": status " << status;
+    }
+}
+
+// A termination request that comes while requests are held waits for the
+// release, then acts as it would have: here, with no handler, it ends the
+// process. Nothing between the two calls is cut short.
+TEST(KitLifecycle, AHeldTerminationRequestActsOnlyOnceReleased) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            const struct rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT leaves no core behind
+            signal(sig, SIG_DFL);
+            if (HoldTerminationRequests() != 0) _exit(2);
+            if (HoldTerminationRequests() == 0) _exit(3);  // holds do not nest
+            kill(getpid(), sig);
+            const char mark = 'x';
+            if (write(done[1], &mark, 1) != 1) _exit(4);
+            ReleaseTerminationRequests();
+            _exit(0);
+        }
+        close(done[1]);
+        char mark = 0;
+        EXPECT_EQ(read(done[0], &mark, 1), 1) << strsignal(sig) << ": the held work was cut short";
+        close(done[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << strsignal(sig) << ": status " << status;
     }
 }
 

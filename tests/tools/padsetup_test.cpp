@@ -119,6 +119,51 @@ TEST_F(ToolsPadSetup, CloseAfterThreeAssignmentsSavesThemWithTheOldFive) {
     EXPECT_EQ(ReadFile("KeyConfig.txt"), FileOf(expected));
 }
 
+// A key still held when the window closes was pressed for the close (the
+// Alt of Alt+F4): the item it was taken for keeps its entry. One let go
+// before, or a joypad control, stays assigned.
+TEST_F(ToolsPadSetup, AKeyHeldAtTheCloseBelongsToTheClose) {
+    const int LeftAlt = 0x38;
+    struct Case {
+        const char* what;
+        bool pad;
+        bool released;
+        int32_t itemsAfter;
+        KeyAssignment second;
+    } const cases[] = {
+        {"the key is still held", false, false, 1, kOldEntries[1]},
+        {"the key was let go", false, true, 2, {-1, TypeKey, LeftAlt, 0}},
+        {"a joypad button is still held", true, false, 2, {0, TypeButton, 9, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetPadSetup();
+        kd::Reset();
+        WriteFile("KeyConfig.txt", FileOf(kOldEntries));
+        kd::g.joypadCount = 1;
+        Start();
+        Tap(KeyLeft);
+        if (c.pad) {
+            kd::g.pads[0].Buttons[9] = PadButtonDown;
+        } else {
+            kd::PressKey(LeftAlt);
+        }
+        Frame();
+        if (c.released) {
+            kd::PressKey(LeftAlt, false);
+            Frame();
+        }
+        PadSetupClosed(waiting_);
+        EXPECT_EQ(g_currentItem, c.itemsAfter);
+        PadSetupEnd();
+        KeyAssignment expected[InputItemCount];
+        memcpy(expected, kOldEntries, sizeof expected);
+        expected[0] = {-1, TypeKey, KeyLeft, 0};
+        expected[1] = c.second;
+        EXPECT_EQ(ReadFile("KeyConfig.txt"), FileOf(expected));
+    }
+}
+
 TEST_F(ToolsPadSetup, HeldControlAssignsOneItemOnly) {
     kd::g.joypadCount = 1;
     kd::g.pads[0].POV[0] = PadHatCentred;
