@@ -28,14 +28,23 @@ struct FaceAlias {
     const char* name;
     const char* family;
     int bold;
-    int japanese;
+    int japanese;  // drawn with Japanese texts, so only a face for them will do
 };
+// "Impact" draws only the Latin title, footer and banners.
 static const FaceAlias s_aliases[] = {
     {"Impact", "Liberation Sans Narrow", 1, 0},
     {"ＭＳ 明朝", "IPAexMincho", 0, 1},
     {"MS Mincho", "IPAexMincho", 0, 1},
 };
 static const FaceAlias s_gothic = {"", "IPAexGothic", 0, 1};
+
+// Whether fontconfig counts a matched face as one for Japanese text. A face
+// without it would draw every kana and kanji as an empty box.
+static bool CoversJapanese(FcPattern* match) {
+    FcLangSet* langs = nullptr;
+    return FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch && langs &&
+           FcLangSetHasLang(langs, (const FcChar8*)"ja") != FcLangDifferentLang;
+}
 
 int KitResolveFace(const char* face, char* out, int size, int* bold) {
     const FaceAlias* alias = &s_gothic;
@@ -48,7 +57,7 @@ int KitResolveFace(const char* face, char* out, int size, int* bold) {
     FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)alias->family);
     FcPatternAddInteger(pattern, FC_WEIGHT, alias->bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    // Without the named family, any face that has kanji will do.
+    // Without the named family, any face for Japanese text will do.
     if (alias->japanese) FcPatternAddString(pattern, FC_LANG, (const FcChar8*)"ja");
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -58,8 +67,8 @@ int KitResolveFace(const char* face, char* out, int size, int* bold) {
     FcPatternDestroy(pattern);
     if (!match) return -1;
     FcChar8* file = nullptr;
-    int found =
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file && (int)strlen((const char*)file) < size;
+    int found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
+                (int)strlen((const char*)file) < size && (!alias->japanese || CoversJapanese(match));
     if (found) snprintf(out, (size_t)size, "%s", (const char*)file);
     FcPatternDestroy(match);
     if (bold) *bold = alias->bold;

@@ -1,6 +1,7 @@
 // Fonts and text: the faces stand-ins are found, every face draws ink
 // (Japanese included), edges, widths and the cache.
 #include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +61,67 @@ TEST_F(KitText, EveryFaceDrawsInkJapaneseIncluded) {
     ClearScreen();
     EXPECT_EQ(DrawString(0, 0, "パッド設定", 0xFFFFFF), 0);
     EXPECT_GT(CountInk(), 50);
+}
+
+// The folder of the DejaVu faces, as the system's fontconfig finds them;
+// empty without them.
+std::string DejaVuFolder() {
+    std::string folder;
+    FcPattern* pattern = FcNameParse((const FcChar8*)"DejaVu Sans");
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8 *file = nullptr, *family = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+        strcmp((const char*)family, "DejaVu Sans") == 0) {
+        folder = (const char*)file;
+        folder.erase(folder.rfind('/'));
+    }
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    FcFini();
+    return folder;
+}
+
+// A system whose only fonts are Latin, as with the DejaVu package alone:
+// no face with Japanese texts resolves, so the kit does not start (and says
+// why) rather than draw every text as empty boxes. The Latin banners' face
+// still resolves.
+TEST(KitTextWithoutJapaneseFaces, NoFaceForJapaneseTextResolvesAndTheKitDoesNotStart) {
+    const std::string folder = DejaVuFolder();
+    ASSERT_FALSE(folder.empty()) << "no DejaVu Sans installed (package fonts-dejavu-core)";
+    const std::string config = ScratchPath("latin-only.conf");
+    FILE* f = fopen(config.c_str(), "w");
+    ASSERT_TRUE(f);
+    fprintf(f, "<?xml version=\"1.0\"?>\n<fontconfig><dir>%s</dir></fontconfig>\n", folder.c_str());
+    fclose(f);
+    const char* before = getenv("FONTCONFIG_FILE");
+    const std::string saved = before ? before : "";
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+
+    struct Case {
+        const char* face;
+        int resolves;
+    };
+    const Case cases[] = {{"", 0}, {"NULL", 0}, {"ＭＳ 明朝", 0}, {"MS Mincho", 0}, {"Impact", 1}};
+    for (const Case& c : cases) {
+        char path[1024] = "";
+        int bold = 0;
+        EXPECT_EQ(KitResolveFace(c.face, path, sizeof path, &bold) == 0, c.resolves != 0) << c.face << " -> " << path;
+    }
+    UseHeadlessDrivers();
+    ::testing::internal::CaptureStderr();
+    const int started = KitInit();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    if (started == 0) KitShutdown();
+    EXPECT_EQ(started, -1);
+    EXPECT_NE(told.find("no font for Japanese text found"), std::string::npos) << told;
+
+    SetOrUnsetEnv("FONTCONFIG_FILE", before ? saved.c_str() : nullptr);
+    FcFini();
+    remove(config.c_str());
 }
 
 TEST_F(KitText, EdgedFontDrawsItsEdgeColourAroundTheText) {
