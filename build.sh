@@ -13,7 +13,7 @@ packages=(
   fonts-ipaexfont-mincho fonts-ipaexfont-gothic fonts-liberation fonts-dejavu
   sox vorbis-tools espeak-ng
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
-  xvfb xdotool x11-utils imagemagick libx11-dev clang
+  xvfb xdotool x11-utils imagemagick libx11-dev clang fontconfig
 )
 
 install_missing() {

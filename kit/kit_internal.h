@@ -35,15 +35,6 @@ void KitPresentScreen();
 // The 640x480 screen every draw call writes: 0xAARRGGBB, alpha unused.
 extern uint32_t g_kitScreen[KitScreenWidth * KitScreenHeight];
 
-// ---- Files -----------------------------------------------------------------------
-// OpenRegularFile as an SDL stream that closes the file with it; null if none.
-inline SDL_RWops* KitOpenRegularStream(const char* path) {
-    FILE* file = OpenRegularFile(path);
-    SDL_RWops* stream = file ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
-    if (file && !stream) fclose(file);
-    return stream;
-}
-
 // ---- Images (image.cpp) ----------------------------------------------------------
 // What a picture's alpha holds, found once when it loads, so a draw need not
 // blend what is opaque or keyed.

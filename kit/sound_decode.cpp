@@ -17,6 +17,14 @@ static int16_t* ConvertToMix(Uint8* data, int64_t bytes, SDL_AudioFormat format,
 static void FreeWav(void* p) { SDL_FreeWAV((Uint8*)p); }
 
 // ---- Opening the files ----------------------------------------------------------------
+// OpenRegularFile as an SDL stream that closes the file with it; null if none.
+static SDL_RWops* OpenRegularStream(const char* path) {
+    FILE* file = OpenRegularFile(path);
+    SDL_RWops* stream = file ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+    if (file && !stream) fclose(file);
+    return stream;
+}
+
 int KitIsOgg(const char* path) {
     unsigned char magic[4] = {0};
     FILE* file = OpenRegularFile(path);
@@ -30,7 +38,7 @@ int16_t* KitReadWav(const char* path, int64_t* frames, int* channels) {
     SDL_AudioSpec wav;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    SDL_RWops* file = KitOpenRegularStream(path);
+    SDL_RWops* file = OpenRegularStream(path);
     if (!file || !SDL_LoadWAV_RW(file, 1, &wav, &data, &bytes)) return nullptr;
     return ConvertToMix(data, bytes, wav.format, wav.channels, wav.freq, frames, channels, FreeWav);
 }

@@ -28,14 +28,23 @@ struct FaceAlias {
     const char* name;
     const char* family;
     int bold;
-    int japanese;
+    int japanese;  // drawn with Japanese texts, so only a face for them will do
 };
+// "Impact" draws only the Latin title, footer and banners.
 static const FaceAlias s_aliases[] = {
     {"Impact", "Liberation Sans Narrow", 1, 0},
     {"ＭＳ 明朝", "IPAexMincho", 0, 1},
     {"MS Mincho", "IPAexMincho", 0, 1},
 };
 static const FaceAlias s_gothic = {"", "IPAexGothic", 0, 1};
+
+// Whether fontconfig counts a matched face as one for Japanese text. A face
+// without it would draw every kana and kanji as an empty box.
+static bool CoversJapanese(FcPattern* match) {
+    FcLangSet* langs = nullptr;
+    return FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch && langs &&
+           FcLangSetHasLang(langs, (const FcChar8*)"ja") != FcLangDifferentLang;
+}
 
 int KitResolveFace(const char* face, char* out, int size, int* bold) {
     const FaceAlias* alias = &s_gothic;
@@ -48,7 +57,7 @@ int KitResolveFace(const char* face, char* out, int size, int* bold) {
     FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)alias->family);
     FcPatternAddInteger(pattern, FC_WEIGHT, alias->bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    // Without the named family, any face that has kanji will do.
+    // Without the named family, any face for Japanese text will do.
     if (alias->japanese) FcPatternAddString(pattern, FC_LANG, (const FcChar8*)"ja");
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -58,8 +67,8 @@ int KitResolveFace(const char* face, char* out, int size, int* bold) {
     FcPatternDestroy(pattern);
     if (!match) return -1;
     FcChar8* file = nullptr;
-    int found =
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file && (int)strlen((const char*)file) < size;
+    int found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
+                (int)strlen((const char*)file) < size && (!alias->japanese || CoversJapanese(match));
     if (found) snprintf(out, (size_t)size, "%s", (const char*)file);
     FcPatternDestroy(match);
     if (bold) *bold = alias->bold;
@@ -188,28 +197,58 @@ static int GlyphAlpha(const SDL_Surface* glyphs, bool crisp, int x, int y) {
     return (int)(((const uint32_t*)row)[x] >> 24);
 }
 
-// Renders text into a new straight-alpha ARGB picture; with an edge the
-// picture is one pixel larger on every side.
-static uint32_t* RenderText(const KitFont* font, const char* text, KitColour colour, KitColour edgeColour, int* outW,
-                            int* outH) {
+// The first of the w glyph columns that land in column x of the newW a line
+// is narrowed to. Each lands where its middle falls, so every column, and
+// with it every stroke and mark, lands in one.
+static int FirstColumnIn(int x, int w, int newW) {
+    const int64_t from = 2 * (int64_t)w * x - newW;
+    return from <= 0 ? 0 : (int)((from + 2 * (int64_t)newW - 1) / (2 * (int64_t)newW));
+}
+
+// The crisp coverage at a pixel of the glyphs narrowed to newW columns: ink
+// where any column landing there has ink, so only the text's two colours
+// result.
+static int NarrowedAlpha(const SDL_Surface* glyphs, int newW, int x, int y) {
+    if (newW >= glyphs->w) return GlyphAlpha(glyphs, true, x, y);
+    if (x < 0 || x >= newW) return 0;
+    const int end = FirstColumnIn(x + 1, glyphs->w, newW);
+    int a = 0;
+    for (int i = FirstColumnIn(x, glyphs->w, newW); i < end && !a; i++) a = GlyphAlpha(glyphs, true, i, y);
+    return a;
+}
+
+// The coverage at a pixel of the text as drawn: crisp glyphs narrowed to
+// glyphW columns, smoothed ones as rendered.
+static int TextAlpha(const SDL_Surface* glyphs, bool crisp, int glyphW, int x, int y) {
+    return crisp ? NarrowedAlpha(glyphs, glyphW, x, y) : GlyphAlpha(glyphs, false, x, y);
+}
+
+// Renders text into a new straight-alpha ARGB picture no wider than limit;
+// with an edge the picture is one pixel larger on every side. Crisp glyphs
+// are narrowed before their edge is drawn, so the edge stays whole; smoothed
+// ones are rendered whole and narrowed by NarrowPicture.
+static uint32_t* RenderText(const KitFont* font, const char* text, KitColour colour, KitColour edgeColour, int limit,
+                            int* outW, int* outH) {
     SDL_Surface* glyphs = RenderGlyphs(font, text);
     if (!glyphs) return nullptr;
     const bool crisp = font->edge;
     int pad = font->edge ? 1 : 0;
-    int w = glyphs->w + 2 * pad, h = glyphs->h + 2 * pad;
-    uint32_t* pixels = (uint32_t*)calloc((size_t)w * (size_t)h, 4);
+    int glyphW = glyphs->w;
+    if (crisp && glyphW + 2 * pad > limit) glyphW = limit - 2 * pad;
+    int w = glyphW + 2 * pad, h = glyphs->h + 2 * pad;
+    uint32_t* pixels = glyphW > 0 ? (uint32_t*)calloc((size_t)w * (size_t)h, 4) : nullptr;
     if (!pixels) {
         SDL_FreeSurface(glyphs);
         return nullptr;
     }
     for (int y = 0; y < h; y++) {
         for (int x = 0; x < w; x++) {
-            int a = GlyphAlpha(glyphs, crisp, x - pad, y - pad);
+            int a = TextAlpha(glyphs, crisp, glyphW, x - pad, y - pad);
             int edgeA = 0;
             if (pad) {
                 for (int dy = -1; dy <= 1; dy++)
                     for (int dx = -1; dx <= 1; dx++) {
-                        int n = GlyphAlpha(glyphs, crisp, x - pad + dx, y - pad + dy);
+                        int n = TextAlpha(glyphs, crisp, glyphW, x - pad + dx, y - pad + dy);
                         if (n > edgeA) edgeA = n;
                     }
             }
@@ -231,9 +270,9 @@ static uint32_t* RenderText(const KitFont* font, const char* text, KitColour col
     return pixels;
 }
 
-// Narrows a straight-alpha picture to newW columns, each the mean of the
-// source columns it covers weighted by their overlap and alpha, so strokes
-// keep their weight instead of dropping out.
+// Narrows a smoothed text's straight-alpha picture to newW columns, each the
+// mean of the source columns it covers weighted by their overlap and alpha,
+// so strokes keep their weight instead of dropping out.
 static uint32_t* NarrowPicture(const uint32_t* src, int w, int h, int newW) {
     uint32_t* out = (uint32_t*)calloc((size_t)newW * (size_t)h, 4);
     if (!out) return nullptr;
@@ -263,7 +302,7 @@ static uint32_t* NarrowPicture(const uint32_t* src, int w, int h, int newW) {
 // Renders text, narrowed where it is wider than limit.
 static uint32_t* RenderTextWithin(const KitFont* font, const char* text, KitColour colour, KitColour edgeColour,
                                   int limit, int* outW, int* outH) {
-    uint32_t* pixels = RenderText(font, text, colour, edgeColour, outW, outH);
+    uint32_t* pixels = RenderText(font, text, colour, edgeColour, limit, outW, outH);
     if (!pixels || *outW <= limit) return pixels;
     uint32_t* narrowed = NarrowPicture(pixels, *outW, *outH, limit);
     free(pixels);
@@ -300,8 +339,9 @@ static int DrawText(int x, int y, const char* text, KitColour colour, int fontHa
                     int limit = NoLimit) {
     const KitFont* font = FindFont(fontHandle);
     if (!font || !text) return -1;
-    if (!*text || limit < 1) return 0;
     int pad = font->edge ? 1 : 0;
+    // Not even one column of text fits inside its edge.
+    if (!*text || limit < 1 + 2 * pad) return 0;
     const CachedText* cached = CachedRender(fontHandle, text, colour, edgeColour, limit);
     if (cached) {
         KitBlitPicture(x - pad, y - pad, cached->pixels, cached->w, cached->h, cached->w, 1, 0);

@@ -8,14 +8,15 @@
 #   screen, the size of the desktop.
 # - Started from another folder, korvel tells why it cannot run in an error
 #   box as well as on stderr, and ends with 1 once the box is answered.
-# - With no font at all, korvel, padsetup and padcheck each say so in a box
-#   and on stderr, and end as when the kit cannot start (1, 255, 255);
-#   padsetup leaves KeyConfig.txt alone.
+# - With no font for the Japanese texts (none at all, or Latin ones only),
+#   korvel, padsetup and padcheck each say so in a box and on stderr, and end
+#   as when the kit cannot start (1, 255, 255); padsetup leaves KeyConfig.txt
+#   alone.
 . "$(dirname "$0")/harness.sh"
 
 RUN_DIR=${1:?usage: startup_e2e.sh RUN_DIR X_CLOSE}
 X_CLOSE=${2:?usage: startup_e2e.sh RUN_DIR X_CLOSE}
-e2e_require Xvfb xdotool xwininfo xprop
+e2e_require Xvfb xdotool xwininfo xprop fc-match
 e2e_require_built "$RUN_DIR/korvel" "$RUN_DIR/padsetup" "$RUN_DIR/padcheck" "$X_CLOSE" \
     "$RUN_DIR/data/enemy/enemy0.txt"
 
@@ -99,25 +100,35 @@ answer_box "$ERROR" $KORVEL Return || e2e_fail "korvel still runs after the erro
 [ "$E2E_EXIT_CODE" = 1 ] || e2e_fail "korvel ended with $E2E_EXIT_CODE, not 1"
 echo "started elsewhere: an error box, then exit code 1"
 
-# ---- no font at all ---------------------------------------------------------------------
+# ---- no font for the Japanese texts ----------------------------------------------------
+# None at all, or Latin faces only (DejaVu alone), which would draw every
+# text as empty boxes.
+DEJAVU=$(fc-match -f '%{family[0]}\n%{file}\n' 'DejaVu Sans')
+[ "$(sed -n 1p <<<"$DEJAVU")" = "DejaVu Sans" ] || e2e_fail "no DejaVu Sans installed (package fonts-dejavu)"
 printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$W/no-fonts.conf"
+printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir></fontconfig>\n' "$(dirname "$(sed -n 2p <<<"$DEJAVU")")" \
+    >"$W/latin-only.conf"
 programs=(korvel padsetup padcheck)
 codes=(1 255 255)
 titles=("Project KORVEL" "ジョイパッド設定" "設定が成功しているかどうかの確認")
-for i in 0 1 2; do
-    program=${programs[$i]}
-    e2e_no_window_titled "${titles[$i]}" 60 || e2e_fail "an earlier window of that name stays"
-    mkdir "$W/$program" && echo untouched >"$W/$program/KeyConfig.txt" || e2e_fail "no folder"
-    (cd "$W/$program" && FONTCONFIG_FILE="$W/no-fonts.conf" exec "$RUN_DIR/$program") >"$W/$program.out" 2>&1 &
-    PID=$!
-    e2e_track $PID
-    BOX=$(e2e_window_titled "${titles[$i]}" 60) || e2e_fail "$program shows no box: $(cat "$W/$program.out")"
-    kill -0 $PID 2>/dev/null || e2e_fail "$program ended before the box was answered"
-    grep -qF "$program: no font for Japanese text found: install the package fonts-ipaexfont-gothic" \
-        "$W/$program.out" || e2e_fail "$program did not say why on stderr: $(cat "$W/$program.out")"
-    answer_box "$BOX" $PID Return || e2e_fail "$program still runs after its box was answered"
-    [ "$E2E_EXIT_CODE" = "${codes[$i]}" ] || e2e_fail "$program ended with $E2E_EXIT_CODE, not ${codes[$i]}"
-    [ "$(cat "$W/$program/KeyConfig.txt")" = untouched ] || e2e_fail "$program changed KeyConfig.txt"
-    echo "no font: $program showed why, then exit code $E2E_EXIT_CODE"
+for fonts in no-fonts latin-only; do
+    for i in 0 1 2; do
+        program=${programs[$i]}
+        run="$W/$fonts-$program"
+        e2e_no_window_titled "${titles[$i]}" 60 || e2e_fail "an earlier window of that name stays"
+        mkdir "$run" && echo untouched >"$run/KeyConfig.txt" || e2e_fail "no folder"
+        (cd "$run" && FONTCONFIG_FILE="$W/$fonts.conf" exec "$RUN_DIR/$program") >"$run.out" 2>&1 &
+        PID=$!
+        e2e_track $PID
+        BOX=$(e2e_window_titled "${titles[$i]}" 60) || e2e_fail "$fonts: $program shows no box: $(cat "$run.out")"
+        kill -0 $PID 2>/dev/null || e2e_fail "$fonts: $program ended before the box was answered"
+        grep -qF "$program: no font for Japanese text found: install the package fonts-ipaexfont-gothic" \
+            "$run.out" || e2e_fail "$fonts: $program did not say why on stderr: $(cat "$run.out")"
+        answer_box "$BOX" $PID Return || e2e_fail "$fonts: $program still runs after its box was answered"
+        [ "$E2E_EXIT_CODE" = "${codes[$i]}" ] ||
+            e2e_fail "$fonts: $program ended with $E2E_EXIT_CODE, not ${codes[$i]}"
+        [ "$(cat "$run/KeyConfig.txt")" = untouched ] || e2e_fail "$fonts: $program changed KeyConfig.txt"
+        echo "$fonts: $program showed why, then exit code $E2E_EXIT_CODE"
+    done
 done
 exit 0

@@ -208,6 +208,120 @@ TEST_F(KitImages, PicturesBeyondTheSizeLimitAreRefused) {
     }
 }
 
+// SDL's own allocations, passed on to its allocator, with the largest single
+// request seen. Anything beyond the cap is refused, so a picture that would
+// take gigabytes costs nothing here.
+struct SdlAllocations {
+    SDL_malloc_func malloc;
+    SDL_calloc_func calloc;
+    SDL_realloc_func realloc;
+    SDL_free_func free;
+    size_t largest;
+};
+SdlAllocations s_sdl;
+constexpr size_t SdlAllocationCap = 64u << 20;
+
+void* Refused(size_t bytes) {
+    if (bytes > s_sdl.largest) s_sdl.largest = bytes;
+    return nullptr;
+}
+void* WatchedMalloc(size_t bytes) { return bytes > SdlAllocationCap ? Refused(bytes) : s_sdl.malloc(bytes); }
+void* WatchedCalloc(size_t count, size_t size) {
+    const size_t bytes = size && count > SIZE_MAX / size ? SIZE_MAX : count * size;
+    return bytes > SdlAllocationCap ? Refused(bytes) : s_sdl.calloc(count, size);
+}
+void* WatchedRealloc(void* p, size_t bytes) {
+    return bytes > SdlAllocationCap ? Refused(bytes) : s_sdl.realloc(p, bytes);
+}
+
+// Watches SDL's allocations while it lives. Memory taken before or after is
+// freed by the same allocator, since the watcher only passes requests on.
+class WatchSdlAllocations {
+public:
+    WatchSdlAllocations() {
+        SDL_GetMemoryFunctions(&s_sdl.malloc, &s_sdl.calloc, &s_sdl.realloc, &s_sdl.free);
+        s_sdl.largest = 0;
+        SDL_SetMemoryFunctions(WatchedMalloc, WatchedCalloc, WatchedRealloc, s_sdl.free);
+    }
+    ~WatchSdlAllocations() { SDL_SetMemoryFunctions(s_sdl.malloc, s_sdl.calloc, s_sdl.realloc, s_sdl.free); }
+    size_t Refused() const { return s_sdl.largest; }
+};
+
+void Put(std::vector<uint8_t>* bytes, uint32_t value, int count) {
+    for (int i = 0; i < count; i++) bytes->push_back((uint8_t)(value >> (8 * i)));
+}
+
+// An 8-bit run-length BMP of a few dozen bytes that claims w x h pixels and
+// holds rows of w pixels of palette colour 1 (0x336699), as many as given.
+std::vector<uint8_t> RleBmp(int32_t w, int32_t h, int rows) {
+    std::vector<uint8_t> data;
+    for (int y = 0; y < rows; y++) {
+        for (int x = 0; x < w; x += 255) data.insert(data.end(), {(uint8_t)(w - x < 255 ? w - x : 255), 1});
+        data.insert(data.end(), {0, 0});  // end of the row
+    }
+    data.insert(data.end(), {0, 1});  // end of the picture
+    const uint32_t palette = 2 * 4, offset = 14 + 40 + palette;
+    std::vector<uint8_t> bmp = {'B', 'M'};
+    Put(&bmp, offset + (uint32_t)data.size(), 4);
+    Put(&bmp, 0, 4);
+    Put(&bmp, offset, 4);
+    Put(&bmp, 40, 4);
+    Put(&bmp, (uint32_t)w, 4);
+    Put(&bmp, (uint32_t)h, 4);
+    Put(&bmp, 1, 2);  // planes
+    Put(&bmp, 8, 2);  // bits per pixel
+    Put(&bmp, 1, 4);  // run-length encoded, 8 bits
+    Put(&bmp, (uint32_t)data.size(), 4);
+    Put(&bmp, 2835, 4);
+    Put(&bmp, 2835, 4);
+    Put(&bmp, 2, 4);  // colours used
+    Put(&bmp, 0, 4);
+    Put(&bmp, 0x000000, 4);
+    Put(&bmp, 0x336699, 4);
+    bmp.insert(bmp.end(), data.begin(), data.end());
+    return bmp;
+}
+
+// Run-length pixels may fill a picture of any size from a few bytes, and SDL
+// takes memory for the size the header claims before it reads one: a claim
+// beyond the limit is refused before SDL sees the file.
+TEST_F(KitImages, RunLengthBmpsClaimingMoreThanTheLimitTakeNoMemory) {
+    struct Case {
+        int32_t w, h;
+        int rows;
+        bool loads;
+    } const cases[] = {
+        {4, 2, 2, true},  // such files load
+        {KitMaxImageSide + 1, KitMaxImageSide + 1, 0, false},
+        {60000, 60000, 0, false},
+        {1, 30000000, 0, false},
+        {30000000, 1, 0, false},
+    };
+    const std::string path = ScratchPath("rle.bmp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const std::vector<uint8_t> bmp = RleBmp(c.w, c.h, c.rows);
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(fwrite(bmp.data(), 1, bmp.size(), f), bmp.size());
+        fclose(f);
+        int img = -1;
+        size_t refused = 0;
+        {
+            WatchSdlAllocations watch;
+            img = LoadImage(path.c_str());
+            refused = watch.Refused();
+        }
+        EXPECT_EQ(refused, 0u) << "SDL asked for that many bytes";
+        EXPECT_EQ(img >= 0, c.loads);
+        if (!c.loads) continue;
+        ClearScreen();
+        DrawImage(0, 0, img, 1);
+        EXPECT_EQ(CountScreen(0x336699), c.w * c.h);
+    }
+    remove(path.c_str());
+}
+
 // Tile k of a sheet of across x down tiles, each filled with colour k + 1.
 std::vector<uint32_t> Sheet(int across, int down, int tw, int th, int w, int h) {
     std::vector<uint32_t> p(w * h, 0xFF000000);

@@ -1,6 +1,7 @@
 // Fonts and text: the faces stand-ins are found, every face draws ink
 // (Japanese included), edges, widths and the cache.
 #include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +61,67 @@ TEST_F(KitText, EveryFaceDrawsInkJapaneseIncluded) {
     ClearScreen();
     EXPECT_EQ(DrawString(0, 0, "パッド設定", 0xFFFFFF), 0);
     EXPECT_GT(CountInk(), 50);
+}
+
+// The folder of the DejaVu faces, as the system's fontconfig finds them;
+// empty without them.
+std::string DejaVuFolder() {
+    std::string folder;
+    FcPattern* pattern = FcNameParse((const FcChar8*)"DejaVu Sans");
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8 *file = nullptr, *family = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+        strcmp((const char*)family, "DejaVu Sans") == 0) {
+        folder = (const char*)file;
+        folder.erase(folder.rfind('/'));
+    }
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    FcFini();
+    return folder;
+}
+
+// A system whose only fonts are Latin, as with the DejaVu package alone:
+// no face with Japanese texts resolves, so the kit does not start (and says
+// why) rather than draw every text as empty boxes. The Latin banners' face
+// still resolves.
+TEST(KitTextWithoutJapaneseFaces, NoFaceForJapaneseTextResolvesAndTheKitDoesNotStart) {
+    const std::string folder = DejaVuFolder();
+    ASSERT_FALSE(folder.empty()) << "no DejaVu Sans installed (package fonts-dejavu-core)";
+    const std::string config = ScratchPath("latin-only.conf");
+    FILE* f = fopen(config.c_str(), "w");
+    ASSERT_TRUE(f);
+    fprintf(f, "<?xml version=\"1.0\"?>\n<fontconfig><dir>%s</dir></fontconfig>\n", folder.c_str());
+    fclose(f);
+    const char* before = getenv("FONTCONFIG_FILE");
+    const std::string saved = before ? before : "";
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+
+    struct Case {
+        const char* face;
+        int resolves;
+    };
+    const Case cases[] = {{"", 0}, {"NULL", 0}, {"ＭＳ 明朝", 0}, {"MS Mincho", 0}, {"Impact", 1}};
+    for (const Case& c : cases) {
+        char path[1024] = "";
+        int bold = 0;
+        EXPECT_EQ(KitResolveFace(c.face, path, sizeof path, &bold) == 0, c.resolves != 0) << c.face << " -> " << path;
+    }
+    UseHeadlessDrivers();
+    ::testing::internal::CaptureStderr();
+    const int started = KitInit();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    if (started == 0) KitShutdown();
+    EXPECT_EQ(started, -1);
+    EXPECT_NE(told.find("no font for Japanese text found"), std::string::npos) << told;
+
+    SetOrUnsetEnv("FONTCONFIG_FILE", before ? saved.c_str() : nullptr);
+    FcFini();
+    remove(config.c_str());
 }
 
 TEST_F(KitText, EdgedFontDrawsItsEdgeColourAroundTheText) {
@@ -247,6 +309,88 @@ TEST_F(KitText, FittedTextEndsByItsLimitAndIsPlainWhereItFits) {
     EXPECT_EQ(DrawFontStringFitted(x, 300, longText.c_str(), 0xFFFFFF, font, 0, 500), 0);
     EXPECT_LT(FindInk().right, x + 500);
     EXPECT_GT(FindInk().count, 500);
+}
+
+// The pieces of one colour on the screen, each a set of pixels joined
+// across, down or corner to corner, as the pixels' places.
+std::vector<std::vector<int>> FindPieces(uint32_t colour) {
+    std::vector<char> seen(KitScreenWidth * KitScreenHeight, 0);
+    std::vector<std::vector<int>> pieces;
+    for (int start = 0; start < KitScreenWidth * KitScreenHeight; start++) {
+        if (seen[start] || (g_kitScreen[start] & 0xFFFFFF) != colour) continue;
+        std::vector<int> piece = {start};
+        seen[start] = 1;
+        for (size_t k = 0; k < piece.size(); k++) {
+            const int x = piece[k] % KitScreenWidth, y = piece[k] / KitScreenWidth;
+            for (int n = 0; n < 9; n++) {
+                const int nx = x + n % 3 - 1, ny = y + n / 3 - 1;
+                if (nx < 0 || ny < 0 || nx >= KitScreenWidth || ny >= KitScreenHeight) continue;
+                const int i = ny * KitScreenWidth + nx;
+                if (seen[i] || (g_kitScreen[i] & 0xFFFFFF) != colour) continue;
+                seen[i] = 1;
+                piece.push_back(i);
+            }
+        }
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+// The title and the credit lines, narrowed as much as the game narrows them
+// (to 368 of 455 and 632 of 778 pixels), stay crisp: every pixel is the text
+// colour, the edge colour or untouched. And every piece of text drawn whole,
+// each small mark (ブ's voiced mark, ・) included, leaves text colour where
+// it lands narrowed.
+TEST_F(KitText, NarrowedEdgedTextStaysCrispAndKeepsItsMarks) {
+    const uint32_t background = 0x000080, text = 0xFFFFFF, edge = 0x000000;
+    const int x = 1, y = 10;
+    struct Case {
+        const char* face;
+        int size;
+        const char* line;
+        int permille;  // the width narrowed to, of the whole
+    };
+    const Case cases[] = {
+        {"Impact", 72, "Project KORVEL", 368 * 1000 / 455},
+        {"ＭＳ 明朝", 16, "ライブラリ　SDL2・SDL2_ttf　www.libsdl.org　libpng.org", 632 * 1000 / 778},
+        {"ＭＳ 明朝", 16, "zlib.net　freetype.org　www.fontconfig.org", 632 * 1000 / 778},
+        {"ＭＳ 明朝", 16, "ゲームデザイン・プログラム　korvel チーム", 632 * 1000 / 778},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int font = CreateFontToHandle(c.face, c.size, 1, KitFontEdge, -1, -1, 0, -1);
+        ASSERT_GE(font, 0);
+        const int width = GetFontStringWidth(c.line, font), maxWidth = width * c.permille / 1000;
+        ASSERT_LT(x + width + 1, KitScreenWidth) << "drawn whole, the line fits the screen";
+        DrawBox(0, 0, KitScreenWidth, KitScreenHeight, background, 1);
+        ASSERT_EQ(DrawFontString(x, y, c.line, text, font, edge), 0);
+        const std::vector<std::vector<int>> whole = FindPieces(text);
+        DrawBox(0, 0, KitScreenWidth, KitScreenHeight, background, 1);
+        ASSERT_EQ(DrawFontStringFitted(x, y, c.line, text, font, edge, maxWidth), 0);
+        int between = 0;
+        for (uint32_t p : g_kitScreen) {
+            p &= 0xFFFFFF;
+            between += p != background && p != text && p != edge;
+        }
+        EXPECT_EQ(between, 0) << "blended pixels";
+        // Each row of each piece, where its ink lands narrowed, give or take
+        // a column.
+        for (const std::vector<int>& piece : whole) {
+            std::vector<int> left(KitScreenHeight, KitScreenWidth), right(KitScreenHeight, -1);
+            for (int at : piece) {
+                const int px = at % KitScreenWidth, py = at / KitScreenWidth;
+                left[py] = std::min(left[py], px), right[py] = std::max(right[py], px);
+            }
+            for (int py = 0; py < KitScreenHeight; py++) {
+                if (right[py] < 0) continue;
+                const int from = x + (left[py] - x) * maxWidth / width - 1;
+                const int to = x + (right[py] - x) * maxWidth / width + 1;
+                int ink = 0;
+                for (int px = from; px <= to; px++) ink += ScreenAt(px, py) == text;
+                EXPECT_GT(ink, 0) << "row " << py << " of the piece at " << left[py] << " to " << right[py];
+            }
+        }
+    }
 }
 
 TEST_F(KitText, FormattedDrawAndLongTextsAreSafe) {

@@ -481,19 +481,22 @@ TEST_F(KitUnderXvfb, TheErrorMessageShowsTheErrorIconAndOneButton) {
     }
 }
 
-// Without the kit's default face the text goes into SDL's own box.
+// Without the kit's default face the text goes into SDL's own box, which
+// Return and Escape answer.
 TEST_F(KitUnderXvfb, TheErrorMessageIsShownWithoutAFont) {
     const std::string config = ScratchPath("no-fonts.conf");
     FILE* f = fopen(config.c_str(), "w");
     ASSERT_TRUE(f);
     fputs("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", f);
     fclose(f);
-    setenv("FONTCONFIG_FILE", config.c_str(), 1);
-    pid_t pid = ShowErrorInChild(display_.c_str());
-    unsetenv("FONTCONFIG_FILE");
-    EXPECT_FALSE(AwaitWindow(display_, ErrorCaption).empty()) << "no box";
-    Answer answer = {&display_, "key --window %W Return", 0, 0, ErrorCaption};
-    EXPECT_EQ(WaitChild(pid, ChildTenths, AnswerBox, &answer), ErrorShown);
+    for (const char* action : {"key --window %W Return", "key --window %W Escape"}) {
+        setenv("FONTCONFIG_FILE", config.c_str(), 1);
+        pid_t pid = ShowErrorInChild(display_.c_str());
+        unsetenv("FONTCONFIG_FILE");
+        EXPECT_FALSE(AwaitWindow(display_, ErrorCaption).empty()) << action << ": no box";
+        Answer answer = {&display_, action, 0, 0, ErrorCaption};
+        EXPECT_EQ(WaitChild(pid, ChildTenths, AnswerBox, &answer), ErrorShown) << action;
+    }
     remove(config.c_str());
 }
 
