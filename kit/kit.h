@@ -72,7 +72,8 @@ int AskYesNo(const char* utf8Caption, const char* utf8Text);
 // A problem the program cannot start past, told where a user sees it: the
 // error icon, the text and one OK button, under the window caption (or the
 // program's name). Where the kit's default face is missing, SDL's own box
-// shows it. Returns 0 once the box is gone, -1 at once where no screen shows
+// shows it, with SDL's video ended first (outside KitInit and KitShutdown)
+// since the program ends after it. Returns 0 once the box is gone, -1 at once where no screen shows
 // one (the program's line on stderr is then all the user gets).
 int ShowErrorMessage(const char* utf8Text);
 
