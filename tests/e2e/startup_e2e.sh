@@ -29,7 +29,7 @@ QUESTION="スクリーン設定"
 dialog_titled() {
     local i id
     for ((i = 0; i < 600; i++)); do
-        for id in $(xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\":" 'index($0, t) { print $1 }'); do
+        for id in $(e2e_xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\":" 'index($0, t) { print $1 }'); do
             if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG; then
                 echo "$id"
                 return 0
@@ -40,16 +40,12 @@ dialog_titled() {
     return 1
 }
 
-# answer_box WINDOW PID KEY: sends KEY to the box until the program (a
-# child of this shell) ends; sets E2E_EXIT_CODE. A busy machine may show a
-# box before it takes keys.
+# answer_box WINDOW PID KEY: holds KEY on the box and waits a minute at
+# most for the program (a child of this shell) to end; sets E2E_EXIT_CODE.
+# The caller waits until the box reads keys.
 answer_box() {
-    local attempt
-    for ((attempt = 0; attempt < 30; attempt++)); do
-        xdotool key --window "$1" "$3" 2>/dev/null
-        e2e_end "$2" 2 && return 0
-    done
-    return 1
+    e2e_hold "$1" "$3" 0.1
+    e2e_end "$2" 60
 }
 
 # ---- a termination request at the question --------------------------------------------
@@ -73,10 +69,10 @@ e2e_no_window_titled "$QUESTION" 60 || e2e_fail "an earlier question box stays"
 (cd "$RUN_DIR" && exec ./korvel) >"$W/closed.out" 2>&1 &
 KORVEL=$!
 e2e_track $KORVEL
-BOX=$(e2e_window_titled "$QUESTION" 60) || e2e_fail "no question box"
+BOX=$(e2e_input_window_titled "$QUESTION" 60) || e2e_fail "no question box"
 "$X_CLOSE" "$BOX" || e2e_fail "could not ask the box to close"
-GAME=$(e2e_window_titled "Project KORVEL" 60) || e2e_fail "no game window after the question was closed"
-DESKTOP=$(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+GAME=$(e2e_input_window_titled "Project KORVEL" 60) || e2e_fail "no game window after the question was closed"
+DESKTOP=$(e2e_xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
 [ "$(e2e_size "$GAME")" = "$DESKTOP" ] || e2e_fail "the game window is $(e2e_size "$GAME"), not $DESKTOP"
 e2e_quit "$GAME" $KORVEL || e2e_fail "korvel still runs after F12"
 [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "korvel exit code $E2E_EXIT_CODE"
@@ -88,9 +84,10 @@ e2e_no_window_titled "$QUESTION" 60 || e2e_fail "an earlier question box stays"
 (cd "$W/elsewhere" && exec "$RUN_DIR/korvel") >"$W/elsewhere.out" 2>&1 &
 KORVEL=$!
 e2e_track $KORVEL
-BOX=$(e2e_window_titled "$QUESTION" 60) || e2e_fail "no question box"
+BOX=$(e2e_input_window_titled "$QUESTION" 60) || e2e_fail "no question box"
 e2e_hold "$BOX" Escape 0.1
 ERROR=$(dialog_titled "Project KORVEL") || e2e_fail "no error box: $(cat "$W/elsewhere.out")"
+e2e_await_input "$ERROR" || e2e_fail "the error box takes no keys"
 kill -0 $KORVEL 2>/dev/null || e2e_fail "korvel ended before the box was answered"
 grep -qF "korvel: ./data/enemy/enemy0.txt: cannot be opened" "$W/elsewhere.out" ||
     e2e_fail "korvel did not say why on stderr: $(cat "$W/elsewhere.out")"
@@ -111,6 +108,7 @@ for i in 0 1 2; do
     PID=$!
     e2e_track $PID
     BOX=$(e2e_window_titled "${titles[$i]}" 60) || e2e_fail "$program shows no box: $(cat "$W/$program.out")"
+    e2e_await_shown "$BOX" || e2e_fail "$program's box does not show"
     kill -0 $PID 2>/dev/null || e2e_fail "$program ended before the box was answered"
     grep -qF "$program: no font for Japanese text found: install the package fonts-ipaexfont-gothic" \
         "$W/$program.out" || e2e_fail "$program did not say why on stderr: $(cat "$W/$program.out")"
