@@ -11,6 +11,7 @@
 # - With no font at all, korvel, padsetup and padcheck each say so in a box
 #   and on stderr, and end as when the kit cannot start (1, 255, 255);
 #   padsetup leaves KeyConfig.txt alone.
+# - SIGTERM while korvel shows that box ends korvel at once, box and all.
 . "$(dirname "$0")/harness.sh"
 
 RUN_DIR=${1:?usage: startup_e2e.sh RUN_DIR X_CLOSE}
@@ -117,4 +118,19 @@ for i in 0 1 2; do
     [ "$(cat "$W/$program/KeyConfig.txt")" = untouched ] || e2e_fail "$program changed KeyConfig.txt"
     echo "no font: $program showed why, then exit code $E2E_EXIT_CODE"
 done
+
+# ---- a termination request at SDL's own box -----------------------------------------
+# That box catches no signal: SIGTERM ends korvel there at once, as anywhere
+# else, and the box goes with it.
+e2e_no_window_titled "Project KORVEL" 60 || e2e_fail "an earlier window of that name stays"
+(cd "$W/korvel" && FONTCONFIG_FILE="$W/no-fonts.conf" exec "$RUN_DIR/korvel") >"$W/plain-term.out" 2>&1 &
+PID=$!
+e2e_track $PID
+BOX=$(e2e_window_titled "Project KORVEL" 60) || e2e_fail "korvel shows no box: $(cat "$W/plain-term.out")"
+e2e_await_shown "$BOX" || e2e_fail "korvel's box does not show"
+kill -TERM $PID
+e2e_end $PID 10 || e2e_fail "korvel still runs 10 s after SIGTERM at its plain box"
+[ "$E2E_EXIT_CODE" = $((128 + 15)) ] || e2e_fail "korvel ended with $E2E_EXIT_CODE, not by SIGTERM"
+e2e_no_window_titled "Project KORVEL" 10 || e2e_fail "the plain box stays after korvel ended"
+echo "SIGTERM at the plain box: korvel ended at once, and the box with it"
 exit 0
