@@ -30,6 +30,7 @@ int ChangeWindowMode(int windowed);
 // Returns 0, or a negative value with the reason written to stderr and, where
 // a screen can show it, in ShowErrorMessage's box (gone when KitInit returns).
 int KitInit();
+// Closes what KitInit opened; SDL's video stays for a box after it.
 int KitShutdown();
 // Handles window messages and joypad hot-plug; 0 while the window lives,
 // non-zero once it has been closed (or the kit is not running).
@@ -72,9 +73,10 @@ int AskYesNo(const char* utf8Caption, const char* utf8Text);
 // A problem the program cannot start past, told where a user sees it: the
 // error icon, the text and one OK button, under the window caption (or the
 // program's name). Where the kit's default face is missing, SDL's own box
-// shows it, which Return and Escape answer but Space does not. Returns 0
-// once the box is gone, -1 at once where no screen shows one (the program's
-// line on stderr is then all the user gets).
+// shows it, which Return and Escape answer but Space does not, and outside
+// KitInit and KitShutdown SDL's video ends before it, since the program ends
+// after it. Returns 0 once the box is gone, -1 at once where no screen shows
+// one (the program's line on stderr is then all the user gets).
 int ShowErrorMessage(const char* utf8Text);
 
 // ---- Drawing -----------------------------------------------------------------

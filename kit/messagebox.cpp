@@ -349,13 +349,19 @@ void CloseBox(Box* box) {
 }
 
 // The box's answer once the video has started; -1 when it cannot be shown
-// (no font, no window).
+// (no font, no window). The video outlives the box: what an earlier window
+// left in the queue is not for the box, nor what the box leaves (a key let
+// go, the quit a close brings along) for the window after it. A termination
+// request stays, and one SDL has not taken yet stays pending.
 int ShowBox(const BoxKind* kind, const char* caption, const char* text) {
     if (TTF_Init() != 0) return -1;
+    SDL_FlushEvents(SDL_QUIT + 1, SDL_LASTEVENT);
     Box box = {};
     box.kind = kind;
     int answer = OpenBox(&box, caption ? caption : "", text ? text : "") == 0 ? WaitForAnswer(&box) : -1;
     CloseBox(&box);
+    SDL_FlushEvents(SDL_QUIT + 1, SDL_LASTEVENT);
+    if (answer == KitAnswerFailed) SDL_FlushEvent(SDL_QUIT);
     TTF_Quit();
     FcFini();
     return answer;
@@ -390,21 +396,23 @@ int ShowPlainError(const char* caption, const char* text) {
 
 int AskYesNo(const char* utf8Caption, const char* utf8Text) {
     KitTakeHangUpAsTermination();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return KitAnswerFailed;
+    if (KitStartVideo() != 0) return KitAnswerFailed;
     // Where no screen shows the box, nobody can answer it.
     int answer = KitVideoShowsNothing() ? -1 : ShowBox(&Question, utf8Caption, utf8Text);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return answer < 0 ? KitAnswerFailed : answer;
 }
 
 int ShowErrorMessage(const char* utf8Text) {
     KitTakeHangUpAsTermination();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    if (KitStartVideo() != 0) return -1;
     const char* caption = g_kit.caption[0] ? g_kit.caption : program_invocation_short_name;
     const char* text = utf8Text ? utf8Text : "";
     const bool unseen = KitVideoShowsNothing();
     int shown = unseen ? -1 : ShowBox(&Error, caption, text);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (shown < 0 && !unseen) shown = ShowPlainError(caption, text);
+    if (shown < 0 && !unseen) {
+        // The program ends after this box, so the video may end before it.
+        if (!g_kit.running) SDL_Quit();
+        shown = ShowPlainError(caption, text);
+    }
     return shown < 0 ? -1 : 0;
 }

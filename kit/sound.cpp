@@ -239,7 +239,10 @@ void KitSoundStart() {
 }
 
 void KitSoundStop() {
-    if (s_device) SDL_CloseAudioDevice(s_device);
+    if (s_device) {
+        SDL_CloseAudioDevice(s_device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     s_device = 0;
     KitStopWorker();
     KitFreeStreams();

@@ -168,10 +168,20 @@ static const char NoDisplay[] = "no display: set DISPLAY or run under X";
 // The default face is IPAexGothic; any face with kanji stands in for it.
 static const char NoFont[] = "no font for Japanese text found: install the package fonts-ipaexfont-gothic";
 
+// The video starts once and stays until the program ends, shared by the
+// question, the window and the error box: started again after a stop, SDL
+// may land on a driver that shows nothing although the display is there.
+int KitStartVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
+
+static int s_inputStarted;  // the joypads and events KitInit started
+
 int KitInit() {
     if (g_kit.running) return 0;
     KitTakeHangUpAsTermination();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (KitStartVideo() != 0) {
         KitPrintError("%s (%s)", NoDisplay, SDL_GetError());
         SDL_Quit();
         return -1;
@@ -184,6 +194,7 @@ int KitInit() {
         return -1;
     }
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS) != 0) return FailInit("cannot open the joypads");
+    s_inputStarted = 1;
     // Before the window, which would only flash up without a font.
     if (KitFontsStart() != 0) return FailInitBecause(NoFont);
     // Nearest-pixel scaling keeps the 640x480 picture sharp at any size.
@@ -234,7 +245,8 @@ int KitShutdown() {
     g_kit.texture = nullptr;
     g_kit.renderer = nullptr;
     g_kit.window = nullptr;
-    SDL_Quit();
+    if (s_inputStarted) SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS);
+    s_inputStarted = 0;
     return wasRunning ? 0 : -1;
 }
 

@@ -64,7 +64,7 @@ e2e_launch_xvfb() {
     rm -f "$fifo"
     # No reset when the last client leaves: a reset reopens the server's
     # sockets, and a program that connects just then finds no display.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>&"$fd" {fd}>&- >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp ${E2E_XVFB_RESETS:--noreset} 3>&"$fd" {fd}>&- >/dev/null 2>&1 &
     E2E_XVFB_PID=$!
     for ((i = 0; i < 60; i++)); do
         read -r -t 1 -u "$fd" line && break
@@ -81,10 +81,23 @@ e2e_launch_xvfb() {
     return 1
 }
 
+# Window titles are UTF-8: xwininfo prints them only in a UTF-8 locale, and
+# in the caller's POSIX locale prints a conversion failure instead.
+E2E_TITLE_LOCALE=C.UTF-8
+
+# e2e_xwininfo ARG...: xwininfo that prints the windows' UTF-8 titles
+# whatever the caller's locale.
+e2e_xwininfo() {
+    LC_ALL=$E2E_TITLE_LOCALE xwininfo "$@"
+}
+
 # e2e_start_xvfb: e2e_launch_xvfb for a test, which fails if Xvfb does not
-# come up.
+# come up. E2E_XVFB_RESETS=" " gives a server that resets whenever its last
+# client leaves, as one without a desktop does.
 e2e_start_xvfb() {
-    e2e_require Xvfb xwininfo
+    e2e_require Xvfb xwininfo xdotool locale
+    locale -a 2>/dev/null | grep -qix 'c\.utf-\?8' ||
+        e2e_fail "no $E2E_TITLE_LOCALE locale, which reads the windows' titles (the package libc-bin has it)"
     e2e_launch_xvfb || e2e_fail "Xvfb did not start"
 }
 
@@ -93,13 +106,29 @@ e2e_track() {
     E2E_PIDS+=("$1")
 }
 
+# e2e_busy_cores SECONDS: keeps every core busy with a shell loop of its own
+# until the test ends, or the seconds are up should the test be killed
+# before it can end them.
+e2e_busy_cores() {
+    local cores i
+    e2e_require nproc
+    cores=$(nproc) || e2e_fail "nproc tells no number of cores"
+    for ((i = 0; i < cores; i++)); do
+        (
+            end=$((SECONDS + $1))
+            while ((SECONDS < end)); do :; done
+        ) &
+        e2e_track $!
+    done
+}
+
 # e2e_window_titled TITLE [SECONDS]: prints the id of the top-level window
 # with that exact name (UTF-8 names included), waiting for it to appear. The
 # same id must be seen twice in a row: a program may replace its first window.
 e2e_window_titled() {
     local title=$1 tries=$((${2:-10} * 10)) i id last=
     for ((i = 0; i < tries; i++)); do
-        id=$(xwininfo -root -tree 2>/dev/null |
+        id=$(e2e_xwininfo -root -tree 2>/dev/null |
             awk -v t="\"$title\":" 'index($0, t) { print $1; exit }')
         if [ -n "$id" ] && [ "$id" = "$last" ]; then
             echo "$id"
@@ -117,7 +146,7 @@ e2e_window_titled() {
 e2e_no_window_titled() {
     local title=$1 tries=$((${2:-10} * 10)) i
     for ((i = 0; i < tries; i++)); do
-        xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\":" 'index($0, t) { found = 1 } END { exit !found }' ||
+        e2e_xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\":" 'index($0, t) { found = 1 } END { exit !found }' ||
             return 0
         sleep 0.1
     done
@@ -126,7 +155,7 @@ e2e_no_window_titled() {
 
 # e2e_size WINDOW: prints "WIDTHxHEIGHT".
 e2e_size() {
-    xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+    e2e_xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
 }
 
 # e2e_hold WINDOW KEY [SECONDS]: holds a key long enough for a frame to see
@@ -146,17 +175,65 @@ e2e_release() {
     xdotool keyup "$2" 2>/dev/null
 }
 
+# e2e_shown WINDOW: true while the window is on the screen.
+e2e_shown() {
+    e2e_xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# e2e_await_shown WINDOW [SECONDS]: waits until the window is on the screen
+# (a minute at most by default). For a window that never takes the focus,
+# such as SDL's own message box, which reads keys sent to it once shown.
+e2e_await_shown() {
+    local tries=$((${2:-60} * 10)) i
+    for ((i = 0; i < tries; i++)); do
+        e2e_shown "$1" && return 0
+        e2e_window_exists "$1" || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_takes_input WINDOW: true once the window is on the screen and has the
+# input focus: keys sent before may reach a window that has not shown yet,
+# or be taken before the program reads them.
+e2e_takes_input() {
+    local focus
+    e2e_shown "$1" || return 1
+    focus=$(xdotool getwindowfocus -f 2>/dev/null) || return 1
+    [ -n "$focus" ] && [ "$((focus))" = "$(($1))" ]
+}
+
+# e2e_await_input WINDOW [SECONDS]: waits until the window takes input (a
+# minute at most by default).
+e2e_await_input() {
+    local tries=$((${2:-60} * 10)) i
+    for ((i = 0; i < tries; i++)); do
+        e2e_takes_input "$1" && return 0
+        e2e_window_exists "$1" || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_input_window_titled TITLE [SECONDS]: e2e_window_titled for a window
+# that takes input; prints its id once it does.
+e2e_input_window_titled() {
+    local id
+    id=$(e2e_window_titled "$@") || return 1
+    e2e_await_input "$id" "${2:-10}" || return 1
+    echo "$id"
+}
+
 # e2e_answer_question PID KEY: answers korvel's full-screen question with KEY
-# (Escape: No, Return: Yes) and prints the id of the game window. A busy
-# machine may show the box before it takes keys, so the key is sent again
-# while the box stays. Fails if no box, or no game window, appears within a
-# minute, or korvel ends.
+# (Escape: No, Return: Yes) once the box takes input, and prints the id of
+# the game window once that takes input. Fails if the box or the game window
+# does not within a minute each, or korvel ends.
 e2e_answer_question() {
     local pid=$1 key=$2 box game attempt
-    box=$(e2e_window_titled "スクリーン設定" 60) || return 1
+    box=$(e2e_input_window_titled "スクリーン設定" 60) || return 1
+    e2e_hold "$box" "$key" 0.1
     for ((attempt = 0; attempt < 20; attempt++)); do
-        e2e_window_exists "$box" && e2e_hold "$box" "$key" 0.1
-        game=$(e2e_window_titled "Project KORVEL" 3) && { echo "$game"; return 0; }
+        game=$(e2e_input_window_titled "Project KORVEL" 3) && { echo "$game"; return 0; }
         kill -0 "$pid" 2>/dev/null || return 1
     done
     return 1
@@ -164,7 +241,7 @@ e2e_answer_question() {
 
 # e2e_window_exists WINDOW: true while the window is there.
 e2e_window_exists() {
-    xwininfo -id "$1" >/dev/null 2>&1
+    e2e_xwininfo -id "$1" >/dev/null 2>&1
 }
 
 # e2e_end PID [SECONDS]: waits for a child of this shell to end and sets

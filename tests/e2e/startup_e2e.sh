@@ -12,6 +12,7 @@
 #   korvel, padsetup and padcheck each say so in a box and on stderr, and end
 #   as when the kit cannot start (1, 255, 255); padsetup leaves KeyConfig.txt
 #   alone.
+# - SIGTERM while korvel shows that box ends korvel at once, box and all.
 . "$(dirname "$0")/harness.sh"
 
 RUN_DIR=${1:?usage: startup_e2e.sh RUN_DIR X_CLOSE}
@@ -30,7 +31,7 @@ QUESTION="スクリーン設定"
 dialog_titled() {
     local i id
     for ((i = 0; i < 600; i++)); do
-        for id in $(xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\":" 'index($0, t) { print $1 }'); do
+        for id in $(e2e_xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\":" 'index($0, t) { print $1 }'); do
             if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG; then
                 echo "$id"
                 return 0
@@ -41,16 +42,12 @@ dialog_titled() {
     return 1
 }
 
-# answer_box WINDOW PID KEY: sends KEY to the box until the program (a
-# child of this shell) ends; sets E2E_EXIT_CODE. A busy machine may show a
-# box before it takes keys.
+# answer_box WINDOW PID KEY: holds KEY on the box and waits a minute at
+# most for the program (a child of this shell) to end; sets E2E_EXIT_CODE.
+# The caller waits until the box reads keys.
 answer_box() {
-    local attempt
-    for ((attempt = 0; attempt < 30; attempt++)); do
-        xdotool key --window "$1" "$3" 2>/dev/null
-        e2e_end "$2" 2 && return 0
-    done
-    return 1
+    e2e_hold "$1" "$3" 0.1
+    e2e_end "$2" 60
 }
 
 # ---- a termination request at the question --------------------------------------------
@@ -75,10 +72,10 @@ e2e_no_window_titled "$QUESTION" 60 || e2e_fail "an earlier question box stays"
 (cd "$RUN_DIR" && exec ./korvel) >"$W/closed.out" 2>&1 &
 KORVEL=$!
 e2e_track $KORVEL
-BOX=$(e2e_window_titled "$QUESTION" 60) || e2e_fail "no question box"
+BOX=$(e2e_input_window_titled "$QUESTION" 60) || e2e_fail "no question box"
 "$X_CLOSE" "$BOX" || e2e_fail "could not ask the box to close"
-GAME=$(e2e_window_titled "Project KORVEL" 60) || e2e_fail "no game window after the question was closed"
-DESKTOP=$(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+GAME=$(e2e_input_window_titled "Project KORVEL" 60) || e2e_fail "no game window after the question was closed"
+DESKTOP=$(e2e_xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
 [ "$(e2e_size "$GAME")" = "$DESKTOP" ] || e2e_fail "the game window is $(e2e_size "$GAME"), not $DESKTOP"
 e2e_quit "$GAME" $KORVEL || e2e_fail "korvel still runs after F12"
 [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "korvel exit code $E2E_EXIT_CODE"
@@ -90,9 +87,10 @@ e2e_no_window_titled "$QUESTION" 60 || e2e_fail "an earlier question box stays"
 (cd "$W/elsewhere" && exec "$RUN_DIR/korvel") >"$W/elsewhere.out" 2>&1 &
 KORVEL=$!
 e2e_track $KORVEL
-BOX=$(e2e_window_titled "$QUESTION" 60) || e2e_fail "no question box"
+BOX=$(e2e_input_window_titled "$QUESTION" 60) || e2e_fail "no question box"
 e2e_hold "$BOX" Escape 0.1
 ERROR=$(dialog_titled "Project KORVEL") || e2e_fail "no error box: $(cat "$W/elsewhere.out")"
+e2e_await_input "$ERROR" || e2e_fail "the error box takes no keys"
 kill -0 $KORVEL 2>/dev/null || e2e_fail "korvel ended before the box was answered"
 grep -qF "korvel: ./data/enemy/enemy0.txt: cannot be opened" "$W/elsewhere.out" ||
     e2e_fail "korvel did not say why on stderr: $(cat "$W/elsewhere.out")"
@@ -121,6 +119,7 @@ for fonts in no-fonts latin-only; do
         PID=$!
         e2e_track $PID
         BOX=$(e2e_window_titled "${titles[$i]}" 60) || e2e_fail "$fonts: $program shows no box: $(cat "$run.out")"
+        e2e_await_shown "$BOX" || e2e_fail "$fonts: $program's box does not show"
         kill -0 $PID 2>/dev/null || e2e_fail "$fonts: $program ended before the box was answered"
         grep -qF "$program: no font for Japanese text found: install the package fonts-ipaexfont-gothic" \
             "$run.out" || e2e_fail "$fonts: $program did not say why on stderr: $(cat "$run.out")"
@@ -131,4 +130,19 @@ for fonts in no-fonts latin-only; do
         echo "$fonts: $program showed why, then exit code $E2E_EXIT_CODE"
     done
 done
+
+# ---- a termination request at SDL's own box -----------------------------------------
+# That box catches no signal: SIGTERM ends korvel there at once, as anywhere
+# else, and the box goes with it.
+e2e_no_window_titled "Project KORVEL" 60 || e2e_fail "an earlier window of that name stays"
+(cd "$W/no-fonts-korvel" && FONTCONFIG_FILE="$W/no-fonts.conf" exec "$RUN_DIR/korvel") >"$W/plain-term.out" 2>&1 &
+PID=$!
+e2e_track $PID
+BOX=$(e2e_window_titled "Project KORVEL" 60) || e2e_fail "korvel shows no box: $(cat "$W/plain-term.out")"
+e2e_await_shown "$BOX" || e2e_fail "korvel's box does not show"
+kill -TERM $PID
+e2e_end $PID 10 || e2e_fail "korvel still runs 10 s after SIGTERM at its plain box"
+[ "$E2E_EXIT_CODE" = $((128 + 15)) ] || e2e_fail "korvel ended with $E2E_EXIT_CODE, not by SIGTERM"
+e2e_no_window_titled "Project KORVEL" 10 || e2e_fail "the plain box stays after korvel ended"
+echo "SIGTERM at the plain box: korvel ended at once, and the box with it"
 exit 0

@@ -26,7 +26,8 @@ window_of() {
     i=0
     while [ $i -lt 600 ]; do
         for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-            if xwininfo -id "$w" | grep -q 'Width: 640' && xwininfo -id "$w" | grep -q 'Height: 480'; then
+            if [ "$(e2e_size "$w")" = 640x480 ]; then
+                e2e_await_input "$w" || return 1
                 echo "$w"
                 return 0
             fi

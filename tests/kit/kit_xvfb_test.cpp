@@ -37,7 +37,8 @@ bool OnPath(const char* tool) {
 // Bounds for what a busy machine may take; the waits end as soon as their
 // condition holds.
 constexpr int XvfbStartSeconds = 60;
-constexpr int ChildTenths = 600;
+constexpr int ChildSeconds = 60;
+constexpr int ChildTenths = ChildSeconds * 10;
 
 // The display number that Xvfb writes to its -displayfd once it takes
 // connections, as ":N"; "" if it closes the pipe or says nothing in time.
@@ -62,14 +63,17 @@ std::string ReadDisplay(int fd) {
     }
 }
 
-// Waits for a child for up to the given tenths of a second; kills it after.
+// Waits for a child for up to the given tenths of a second, however long
+// the ticks take; kills it after.
 int WaitChild(pid_t pid, int tenths, void (*tick)(void*) = nullptr, void* arg = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(tenths * 100);
     int status = 0;
-    for (int i = 0; i < tenths; i++) {
+    while (std::chrono::steady_clock::now() < end) {
         if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (tick) tick(arg);
         usleep(100000);
     }
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -2;  // hung
@@ -176,18 +180,75 @@ std::string XSize(const std::string& display, const std::string& what) {
     return size;
 }
 
-std::string WindowId(const std::string& display, const char* title) {
-    std::string find =
-        "xwininfo -display " + display + " -root -tree 2>/dev/null | awk '/\"" + title + "\"/{print $1; exit}'";
-    FILE* pipe = popen(find.c_str(), "r");
-    char line[64] = "";
-    if (pipe) {
-        if (!fgets(line, sizeof line, pipe)) line[0] = '\0';
-        pclose(pipe);
+// A window's title as its program set it: the bytes of _NET_WM_NAME, which
+// read the same in every locale (xwininfo prints a UTF-8 title only in a
+// UTF-8 one).
+std::string TitleOf(Display* x, Window window) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(x, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+        data && format == 8)
+        title.assign((const char*)data, count);
+    if (data) XFree(data);
+    return title;
+}
+
+// What is known of the top-level window of a title.
+struct Found {
+    Window window = 0;
+    bool shown = false;       // on the screen
+    bool takesInput = false;  // on the screen with the input focus
+};
+
+// The top-level window of the title; window 0 when there is none.
+Found FindWindow(const std::string& display, const char* title) {
+    Found found;
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return found;
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found.window; i++) {
+            if (TitleOf(x, children[i]) == title) found.window = children[i];
+        }
     }
-    std::string id(line);
-    while (!id.empty() && id.back() == '\n') id.pop_back();
-    return id;
+    if (children) XFree(children);
+    XWindowAttributes attributes;
+    if (found.window && XGetWindowAttributes(x, found.window, &attributes))
+        found.shown = attributes.map_state == IsViewable;
+    Window focus = 0;
+    int revert;
+    XGetInputFocus(x, &focus, &revert);
+    found.takesInput = found.shown && focus == found.window;
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(x);
+    return found;
+}
+
+std::string IdOf(Window window) {
+    char id[32];
+    snprintf(id, sizeof id, "0x%lx", (unsigned long)window);
+    return window ? id : "";
+}
+
+std::string WindowId(const std::string& display, const char* title) { return IdOf(FindWindow(display, title).window); }
+
+using Clock = std::chrono::steady_clock;
+
+// Waits a minute at most, however slowly a busy machine goes.
+bool WaitFor(const std::function<bool()>& done) {
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(ChildSeconds);
+    for (;;) {
+        if (done()) return true;
+        if (Clock::now() > end) return false;
+        usleep(100000);
+    }
 }
 
 // The server takes down an ended child's box a moment after the child is
@@ -195,7 +256,16 @@ std::string WindowId(const std::string& display, const char* title) {
 // the next one.
 void AwaitNoWindow(const char* display, const char* title) {
     if (!display) return;
-    for (int i = 0; i < ChildTenths && !WindowId(display, title).empty(); i++) usleep(100000);
+    WaitFor([&] { return WindowId(display, title).empty(); });
+}
+
+// The window's id once it is on the screen and has the input focus: input
+// sent before could reach a window that is not shown yet, or come before the
+// program reads it. "" if it does not within a minute.
+std::string AwaitInput(const std::string& display, const char* title) {
+    Found found;
+    WaitFor([&] { return (found = FindWindow(display, title)).takesInput; });
+    return found.takesInput ? IdOf(found.window) : "";
 }
 
 struct Answer {
@@ -203,13 +273,18 @@ struct Answer {
     const char* action;  // xdotool's arguments; %W the box, %X %Y a point in it
     int fromRight, fromBottom;
     const char* caption = Caption;
+    bool focused = true;  // false for SDL's own box, which reads keys once shown without the focus
+    bool sent = false;
 };
 
-// Finds the box by its caption and acts on it; the box may not be up yet.
+// Finds the box by its caption and acts on it once, when it takes input; the
+// box may not be up yet.
 void AnswerBox(void* arg) {
-    const Answer* answer = (const Answer*)arg;
-    std::string id = WindowId(*answer->display, answer->caption);
-    if (id.empty()) return;
+    Answer* answer = (Answer*)arg;
+    if (answer->sent) return;
+    const Found found = FindWindow(*answer->display, answer->caption);
+    if (!(answer->focused ? found.takesInput : found.shown)) return;
+    const std::string id = IdOf(found.window);
     int w = 0, h = 0;
     if (sscanf(XSize(*answer->display, "-id " + id).c_str(), "%dx%d", &w, &h) != 2) return;
     std::string action = answer->action;
@@ -220,7 +295,7 @@ void AnswerBox(void* arg) {
         if (at != std::string::npos) action.replace(at, 2, f.second);
     }
     std::string send = "DISPLAY=" + *answer->display + " xdotool " + action + " >/dev/null 2>&1";
-    system(send.c_str());
+    answer->sent = system(send.c_str()) == 0;
 }
 
 // As a dialog: Tab, Shift+Tab, Left and Right move the focus round the two
@@ -348,7 +423,7 @@ std::vector<int> MarkRowsOnTheDisc(const std::string& display, const std::string
 
 std::string AwaitWindow(const std::string& display, const char* title) {
     std::string id;
-    for (int i = 0; i < ChildTenths && id.empty(); i++, usleep(100000)) id = WindowId(display, title);
+    WaitFor([&] { return !(id = WindowId(display, title)).empty(); });
     return id;
 }
 
@@ -402,7 +477,7 @@ int FocusSide(const Picture& p) {
 
 TEST_F(KitUnderXvfb, TheFocusedButtonIsDrawnSo) {
     pid_t pid = AskInChild(display_.c_str());
-    const std::string id = AwaitWindow(display_, Caption);
+    const std::string id = AwaitInput(display_, Caption);
     ASSERT_FALSE(id.empty()) << "no box";
     const std::string send = "DISPLAY=" + display_ + " xdotool key --window " + id + " ";
     struct Step {
@@ -438,7 +513,7 @@ TEST_F(KitUnderXvfb, TheQuestionTellsATerminationFromAClose) {
     };
     for (const Case& c : cases) {
         pid_t pid = AskInChild(display_.c_str());
-        const std::string id = AwaitWindow(display_, Caption);
+        const std::string id = AwaitInput(display_, Caption);
         EXPECT_FALSE(id.empty()) << c.name << ": no box";
         if (c.signal) {
             kill(pid, c.signal);
@@ -494,7 +569,7 @@ TEST_F(KitUnderXvfb, TheErrorMessageIsShownWithoutAFont) {
         pid_t pid = ShowErrorInChild(display_.c_str());
         unsetenv("FONTCONFIG_FILE");
         EXPECT_FALSE(AwaitWindow(display_, ErrorCaption).empty()) << action << ": no box";
-        Answer answer = {&display_, action, 0, 0, ErrorCaption};
+        Answer answer = {&display_, action, 0, 0, ErrorCaption, false};
         EXPECT_EQ(WaitChild(pid, ChildTenths, AnswerBox, &answer), ErrorShown) << action;
     }
     remove(config.c_str());
@@ -536,11 +611,11 @@ TEST_F(KitUnderXvfb, FullScreenFillsTheDesktopAndWindowedIs640x480) {
         }
         close(done[0]);
         std::string seen;
-        for (int i = 0; i < ChildTenths && seen != c.size; i++) {
+        WaitFor([&] {
             std::string id = WindowId(display_, c.title);
             if (!id.empty()) seen = XSize(display_, "-id " + id);
-            if (seen != c.size) usleep(100000);
-        }
+            return seen == c.size;
+        });
         close(done[1]);
         EXPECT_EQ(seen, c.size) << c.title;
         EXPECT_EQ(WaitChild(pid, ChildTenths), 0) << c.title;
