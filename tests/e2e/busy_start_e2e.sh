@@ -11,7 +11,7 @@
 . "$(dirname "$0")/harness.sh"
 
 RUN_DIR=${1:?usage: busy_start_e2e.sh RUN_DIR}
-STARTS=10
+STARTS=20
 e2e_require Xvfb xdotool xwininfo xprop
 e2e_require_built "$RUN_DIR/korvel" "$RUN_DIR/data/enemy/enemy0.txt"
 
@@ -42,7 +42,7 @@ let_server_go() {
 
 # Longer than the starts take on a busy machine; the test's time-out ends
 # the test before the loops end themselves.
-e2e_busy_cores 300
+e2e_busy_cores 400
 
 for ((n = 1; n <= STARTS; n++)); do
     hold_server
