@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -275,13 +276,21 @@ struct Answer {
     const char* caption = Caption;
     bool focused = true;  // false for SDL's own box, which reads keys once shown without the focus
     bool sent = false;
+    std::chrono::steady_clock::time_point sentAt = {};
 };
+
+// SDL may miss a click that comes with the pointer's first entry into a
+// window it has only just shown. A click again on the same button gives the
+// same answer, so one is sent again while the box stays; keys never are, as
+// a key sent twice answers otherwise.
+constexpr auto ClickAgainAfter = std::chrono::seconds(3);
 
 // Finds the box by its caption and acts on it once, when it takes input; the
 // box may not be up yet.
 void AnswerBox(void* arg) {
     Answer* answer = (Answer*)arg;
-    if (answer->sent) return;
+    const bool click = strncmp(answer->action, "mousemove", strlen("mousemove")) == 0;
+    if (answer->sent && !(click && std::chrono::steady_clock::now() - answer->sentAt > ClickAgainAfter)) return;
     const Found found = FindWindow(*answer->display, answer->caption);
     if (!(answer->focused ? found.takesInput : found.shown)) return;
     const std::string id = IdOf(found.window);
@@ -296,6 +305,7 @@ void AnswerBox(void* arg) {
     }
     std::string send = "DISPLAY=" + *answer->display + " xdotool " + action + " >/dev/null 2>&1";
     answer->sent = system(send.c_str()) == 0;
+    answer->sentAt = std::chrono::steady_clock::now();
 }
 
 // As a dialog: Tab, Shift+Tab, Left and Right move the focus round the two
