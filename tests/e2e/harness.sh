@@ -183,15 +183,7 @@ e2e_shown() {
 # e2e_await_shown WINDOW [SECONDS]: waits until the window is on the screen
 # (a minute at most by default). For a window that never takes the focus,
 # such as SDL's own message box, which reads keys sent to it once shown.
-e2e_await_shown() {
-    local tries=$((${2:-60} * 10)) i
-    for ((i = 0; i < tries; i++)); do
-        e2e_shown "$1" && return 0
-        e2e_window_exists "$1" || return 1
-        sleep 0.1
-    done
-    return 1
-}
+e2e_await_shown() { e2e_await_window e2e_shown "$1" "${2:-60}"; }
 
 # e2e_takes_input WINDOW: true once the window is on the screen and has the
 # input focus: keys sent before may reach a window that has not shown yet,
@@ -205,14 +197,19 @@ e2e_takes_input() {
 
 # e2e_await_input WINDOW [SECONDS]: waits until the window takes input (a
 # minute at most by default).
-e2e_await_input() {
-    local tries=$((${2:-60} * 10)) i
-    for ((i = 0; i < tries; i++)); do
-        e2e_takes_input "$1" && return 0
-        e2e_window_exists "$1" || return 1
+e2e_await_input() { e2e_await_window e2e_takes_input "$1" "${2:-60}"; }
+
+# e2e_await_window CHECK WINDOW SECONDS: waits until CHECK WINDOW holds, for
+# that long by the clock, however slowly a busy machine goes; false at once
+# when the window is gone.
+e2e_await_window() {
+    local end=$((SECONDS + $3))
+    while ((SECONDS < end)); do
+        "$1" "$2" && return 0
+        e2e_window_exists "$2" || return 1
         sleep 0.1
     done
-    return 1
+    "$1" "$2"
 }
 
 # e2e_input_window_titled TITLE [SECONDS]: e2e_window_titled for a window
