@@ -126,20 +126,22 @@ constexpr Dd InverseFactorial[30] = {
 constexpr int SineLastPower = 27;
 constexpr int CosineLastPower = 28;
 
-// The series sum of (-1)^k r^(2k+first) / (2k+first)!, in r's square, from
-// its last term on.
-Dd AlternatingSeries(Dd r2, int first, int last) {
-    Dd sum = InverseFactorial[last];
-    if ((last - first) / 2 % 2 == 1) sum = Negate(sum);
-    for (int n = last - 2; n >= first; n -= 2) {
-        const Dd c = (n - first) / 2 % 2 == 1 ? Negate(InverseFactorial[n]) : InverseFactorial[n];
-        sum = Add(Mul(sum, r2), c);
-    }
+// The sum of (-1)^k c[k stride] x^k for k = 0 .. count - 1, by Horner's
+// rule from its last term on.
+Dd AlternatingSeries(Dd x, const Dd* c, int stride, int count) {
+    const int last = count - 1;
+    Dd sum = last % 2 == 1 ? Negate(c[last * stride]) : c[last * stride];
+    for (int k = last - 1; k >= 0; --k) sum = Add(Mul(sum, x), k % 2 == 1 ? Negate(c[k * stride]) : c[k * stride]);
     return sum;
 }
 
-Dd SineOfReduced(Dd r) { return Mul(AlternatingSeries(Mul(r, r), 1, SineLastPower), r); }
-Dd CosineOfReduced(Dd r) { return AlternatingSeries(Mul(r, r), 0, CosineLastPower); }
+// The series of r^n / n! for every other n from `first` on, in r's square.
+Dd FactorialSeries(Dd r2, int first, int last) {
+    return AlternatingSeries(r2, InverseFactorial + first, 2, (last - first) / 2 + 1);
+}
+
+Dd SineOfReduced(Dd r) { return Mul(FactorialSeries(Mul(r, r), 1, SineLastPower), r); }
+Dd CosineOfReduced(Dd r) { return FactorialSeries(Mul(r, r), 0, CosineLastPower); }
 
 // The bits of 2/pi after the binary point, 64 to a word, the first bit the
 // highest of the first word: enough for a 256-bit window at the largest
@@ -282,11 +284,7 @@ Dd AtanOfRatio(Dd t) {
     if (step > AtanSteps) step = AtanSteps;
     const double c = static_cast<double>(step) / AtanSteps;
     const Dd u = Div(Add(t, {-c, 0.0}), Add({1.0, 0.0}, Mul(t, {c, 0.0})));
-    const Dd u2 = Mul(u, u);
-    Dd sum = (AtanTerms - 1) % 2 == 1 ? Negate(InverseOdd[AtanTerms - 1]) : InverseOdd[AtanTerms - 1];
-    for (int k = AtanTerms - 2; k >= 0; --k)
-        sum = Add(Mul(sum, u2), k % 2 == 1 ? Negate(InverseOdd[k]) : InverseOdd[k]);
-    return Add(AtanOfStep[step], Mul(sum, u));
+    return Add(AtanOfStep[step], Mul(AlternatingSeries(Mul(u, u), InverseOdd, 1, AtanTerms), u));
 }
 
 // Below this ratio atan t = t - t^3/3 to well under 2^-100 of it.
