@@ -25,12 +25,11 @@ extern KitCore g_kit;
 
 // Writes "program: message" and a line break to stderr.
 void KitPrintError(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Starts SDL's video unless it runs; 0 when it does.
+// Starts SDL's video unless it runs, and from then on takes SIGHUP as
+// SIGTERM (see HoldTerminationRequests); 0 when it runs.
 int KitStartVideo();
 // After the video has started: 1 when its driver shows nothing on any screen.
 int KitVideoShowsNothing();
-// SIGHUP from now on as SIGTERM (see HoldTerminationRequests).
-void KitTakeHangUpAsTermination();
 // Shows the screen in the window, letterboxed, without the flip's rate cap.
 void KitPresentScreen();
 

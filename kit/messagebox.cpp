@@ -395,7 +395,6 @@ int ShowPlainError(const char* caption, const char* text) {
 }  // namespace
 
 int AskYesNo(const char* utf8Caption, const char* utf8Text) {
-    KitTakeHangUpAsTermination();
     if (KitStartVideo() != 0) return KitAnswerFailed;
     // Where no screen shows the box, nobody can answer it.
     int answer = KitVideoShowsNothing() ? -1 : ShowBox(&Question, utf8Caption, utf8Text);
@@ -403,7 +402,6 @@ int AskYesNo(const char* utf8Caption, const char* utf8Text) {
 }
 
 int ShowErrorMessage(const char* utf8Text) {
-    KitTakeHangUpAsTermination();
     if (KitStartVideo() != 0) return -1;
     const char* caption = g_kit.caption[0] ? g_kit.caption : program_invocation_short_name;
     const char* text = utf8Text ? utf8Text : "";

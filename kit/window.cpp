@@ -154,7 +154,7 @@ static void HangUpAsTermination(int) {
     errno = saved;
 }
 
-void KitTakeHangUpAsTermination() {
+static void TakeHangUpAsTermination() {
     struct sigaction now;
     if (sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return;
     struct sigaction action = {};
@@ -165,13 +165,14 @@ void KitTakeHangUpAsTermination() {
 }
 
 static const char NoDisplay[] = "no display: set DISPLAY or run under X";
-// The default face is IPAexGothic; any face with kanji stands in for it.
+// The default face is IPAexGothic; any face for Japanese text stands in for it.
 static const char NoFont[] = "no font for Japanese text found: install the package fonts-ipaexfont-gothic";
 
 // The video starts once and stays until the program ends, shared by the
 // question, the window and the error box: started again after a stop, SDL
 // may land on a driver that shows nothing although the display is there.
 int KitStartVideo() {
+    TakeHangUpAsTermination();
     if (SDL_WasInit(SDL_INIT_VIDEO)) return 0;
     return SDL_InitSubSystem(SDL_INIT_VIDEO);
 }
@@ -180,7 +181,6 @@ static int s_inputStarted;  // the joypads and events KitInit started
 
 int KitInit() {
     if (g_kit.running) return 0;
-    KitTakeHangUpAsTermination();
     if (KitStartVideo() != 0) {
         KitPrintError("%s (%s)", NoDisplay, SDL_GetError());
         SDL_Quit();
